@@ -1,0 +1,57 @@
+#pragma once
+// The mail object: one plain-text message sent over SMTP (libcurl) to the
+// server named by DOVETUNE_SMTP_URL (default smtp://localhost:25).
+//
+//     sys::MailMessage m;
+//     m.Subject = "Hello";
+//     m.Sender = "me@example.org";        // envelope sender and From header
+//     m.To = "you@example.org";
+//     m.TextBody = "line one\r\nline two";
+//     m.Send();                           // runtime::Error on any failure
+//
+// The message carries From, To, Subject, Date, Message-ID and the body as
+// UTF-8 in quoted-printable, so every byte of the text arrives as written.
+// Before any connection, Send refuses a header value holding CR or LF, an
+// empty sender, and an address that is not printable ASCII with one "@".
+
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+struct MailLimits {
+    long connectTimeoutMs = 10000;  // to reach the server
+    long totalTimeoutMs = 30000;    // for the whole conversation
+};
+
+// The limits every new message starts with (tests may lower them).
+MailLimits& DefaultMailLimits();
+
+// The server's address: DOVETUNE_SMTP_URL, or smtp://localhost:25.
+std::string SmtpUrl();
+
+class MailMessage {
+public:
+    std::string Subject;
+    std::string Sender;
+    std::string To;
+    std::string TextBody;
+    MailLimits limits = DefaultMailLimits();
+
+    // Sends the message and returns once the server has taken it. Raises
+    // runtime::Error (number 5 for a message refused before sending, else
+    // -2147220973, the original's "transport failed to connect") with the
+    // reason: the server's answer, or libcurl's.
+    void Send();
+
+    // The whole message as sent after the DATA command (headers, empty line,
+    // encoded body), without dot-stuffing; for tests and for Send.
+    std::string Compose() const;
+};
+
+// Quoted-printable of UTF-8 text (RFC 2045): CR LF pairs stay hard line
+// breaks, a lone CR or LF is encoded, lines are kept to 76 characters by soft
+// breaks, trailing blanks before a break are encoded.
+std::string QuotedPrintable(std::string_view text);
+
+}  // namespace sys
