@@ -32,14 +32,18 @@ namespace formsqt {
 //
 // Short timers (an Interval of 10 ms or less) tick together on one beat.
 // While the beat's ticks change something on screen it keeps 10 ms; after a
-// beat that changed nothing the next one comes twice as late, up to 90 ms
-// apart, so clocks and meters that poll with nothing to show stop waking the
-// machine, and each beat that changes something halves the wait again. Any change made elsewhere (the user's input, a descriptor ready, a
-// posted call such as a media event, a timer started, a control written by
-// other code) brings the beat back to 10 ms at once: what a short timer shows
-// follows an event within one beat of it, and follows time within 100 ms.
-// Longer timers keep their own intervals; a slow beat runs early with their
-// ticks, so they wake the loop together.
+// beat that changed nothing the next one comes twice as late, so clocks and
+// meters that poll with nothing to show stop waking the machine, and each
+// beat that changes something halves the wait again. While a clock moves on
+// by itself (runtime::MovingClock: a track plays) the beats come at most
+// 90 ms apart, so what a short timer shows follows time within 100 ms; while
+// none moves, nothing they look at can change without an event, and they
+// come at most a second apart. Any change made elsewhere (the user's input,
+// a descriptor ready, a posted call such as a media event, a timer started, a
+// control written by other code) brings the beat back to 10 ms at once: what
+// a short timer shows follows an event within one beat of it. Longer timers
+// keep their own intervals; a slow beat runs early with their ticks, so they
+// wake the loop together.
 class QtScheduler : public runtime::Scheduler {
 public:
     QtScheduler();
@@ -59,14 +63,22 @@ public:
     void quit() override;
     void noteChange() override;
 
+    // For tests: the wait the beat keeps now (0 while no short timer runs),
+    // and how many changes it has heard so far.
+    int beatPace() const;
+    std::uint64_t changesHeard() const { return changes_; }
+
 private:
     // As on the original platform, no timer ticks more often than every
     // 10 ms: a shorter Interval is taken as 10.
     static constexpr int kShortestInterval = 10;
-    // The longest wait between two beats while nothing changes: what a short
-    // timer shows as time passes is then at most 100 ms late, its own work and
-    // the system's timer slack included.
-    static constexpr int kSlowestBeat = 90;
+    // The longest wait between two beats while nothing changes and a clock
+    // moves: what a short timer shows as time passes is then at most 100 ms
+    // late, its own work and the system's timer slack included.
+    static constexpr int kSlowestBeatWhileTimeMoves = 90;
+    // The longest wait while no clock moves: a heartbeat, not a deadline.
+    static constexpr int kSlowestBeatAtRest = 1000;
+    static int slowestBeat();
     struct TimerEntry {
         QTimer* timer = nullptr;  // nullptr: a short timer on the shared beat
         Callback tick;

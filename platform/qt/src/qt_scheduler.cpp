@@ -78,6 +78,12 @@ QtScheduler::~QtScheduler() {
     }
 }
 
+int QtScheduler::slowestBeat() {
+    return runtime::MovingClock::anyMoving() ? kSlowestBeatWhileTimeMoves : kSlowestBeatAtRest;
+}
+
+int QtScheduler::beatPace() const { return beat_ && beat_->isActive() ? pace_ : 0; }
+
 bool QtScheduler::mustWait() const {
     return forms::Application::instance().handlerDepth() > 0 && doEventsDepth_ == 0;
 }
@@ -161,7 +167,7 @@ void QtScheduler::fireBeat() {
     // interval (a beat that keeps changing things is at it within a few
     // beats, and a clock that changes once a second costs one beat more);
     // one that changed nothing waits twice as long for the next.
-    const int pace = changes_ != before ? std::max(kShortestInterval, pace_ / 2) : std::min(2 * pace_, kSlowestBeat);
+    const int pace = changes_ != before ? std::max(kShortestInterval, pace_ / 2) : std::min(2 * pace_, slowestBeat());
     pace_ = pace;
     if (beat_->isActive() && beat_->interval() != pace_) beat_->start(pace_);
 }
@@ -209,7 +215,7 @@ void QtScheduler::retryLater() {
 
 void QtScheduler::retryHeld() {
     if (mustWait()) {
-        retryWait_ = std::min(2 * retryWait_, kSlowestBeat);
+        retryWait_ = std::min(2 * retryWait_, slowestBeat());
         retry_->start(retryWait_);
         return;
     }

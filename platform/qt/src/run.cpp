@@ -182,6 +182,10 @@ void Session::processEvents(int ms) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
+int Session::beatPace() const { return impl_->inst->scheduler.beatPace(); }
+
+unsigned long long Session::changesHeard() const { return impl_->inst->scheduler.changesHeard(); }
+
 bool Session::waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!pred()) {

@@ -164,6 +164,30 @@ Scheduler& Scheduler::current() {
 
 void Scheduler::setCurrent(Scheduler* scheduler) { g_current = scheduler; }
 
+// ---------------------------------------------------------------- moving clocks
+
+namespace {
+std::vector<const MovingClock*>& movingClocks() {
+    static std::vector<const MovingClock*> clocks;
+    return clocks;
+}
+}  // namespace
+
+MovingClock::MovingClock(std::function<bool()> moving) : moving_(std::move(moving)) {
+    movingClocks().push_back(this);
+}
+
+MovingClock::~MovingClock() {
+    auto& clocks = movingClocks();
+    clocks.erase(std::remove(clocks.begin(), clocks.end(), this), clocks.end());
+}
+
+bool MovingClock::anyMoving() {
+    for (const MovingClock* c : movingClocks())
+        if (c->moving_ && c->moving_()) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- manual
 
 struct ManualScheduler::Impl {

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/scheduler.hpp"
+
 namespace media {
 
 // PlayState values.
@@ -98,6 +100,9 @@ protected:
 private:
     EndOfStreamHandler endOfStream_;
     ErrorHandler error_;
+    // While the control plays, its position moves on with no event to say so;
+    // the windows' clocks that poll it must keep looking.
+    runtime::MovingClock playing_{[this] { return playState() == Playing; }};
 };
 
 }  // namespace media

@@ -112,6 +112,11 @@ public:
     // as current (-1 for none or no widget).
     std::vector<long> linesInView(forms::Control& list) const;
     long listCurrentRow(forms::Control& list) const;
+    // The beat of the short timers: the wait it keeps now (0 while no short
+    // timer runs), and how many changes it has heard (input, posted calls,
+    // descriptors, controls written, timers started).
+    int beatPace() const;
+    unsigned long long changesHeard() const;
     // The platform plugin in use ("offscreen", "xcb" ...).
     std::string platformName() const;
     // Whether the form's window is shown on screen (not only in the model).

@@ -124,6 +124,27 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Something a window shows that moves on with time by itself, with no event
+// to say so: the position of a playing track, which the Info Bar's clock
+// polls. While one moves, a short timer that polls it must look often enough
+// to show each step within a tenth of a second; while none moves, what short
+// timers look at changes only after an event (input, a media event, a posted
+// call, a timer started), so the Qt scheduler lets them sleep longer. An
+// object lives as long as the thing that may move and is asked, on the UI
+// thread only, whether it moves now.
+class MovingClock {
+public:
+    explicit MovingClock(std::function<bool()> moving);
+    ~MovingClock();
+    MovingClock(const MovingClock&) = delete;
+    MovingClock& operator=(const MovingClock&) = delete;
+    // Whether any living clock moves now.
+    static bool anyMoving();
+
+private:
+    std::function<bool()> moving_;
+};
+
 // The original's DoEvents on the current scheduler.
 inline void DoEvents() { Scheduler::current().doEvents(); }
 
