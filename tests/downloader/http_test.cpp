@@ -298,6 +298,75 @@ TEST(TakeChunk, HeadSplitOverChunksWritesOnlyTheBody) {
     EXPECT_EQ(take(st, "HTTP/1.0 404 Not Found\r\n\r\n"), Verdict::Retry404) << "a new answer after the reset";
 }
 
+TEST(TakeChunk, TransferCodingsOfTheBody) {
+    const std::string chunks = "4\r\nBODY\r\n0\r\n\r\n";
+    struct Case {
+        const char* what;
+        bool resume;
+        std::string head;
+        std::string body;  // sent behind the head
+        Verdict verdict;
+        std::string data;  // what is to be written
+        std::int64_t size;
+        bool ended;
+    };
+    const char* ok = "HTTP/1.1 200 OK\r\n";
+    const char* part = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-103/104\r\n";
+    const std::vector<Case> cases = {
+        {"chunked", false, std::string(ok) + "Transfer-Encoding: chunked", chunks, Verdict::Write, "BODY", 0, true},
+        {"chunked, its length no measure", false, std::string(ok) + "Content-Length: 2\r\nTransfer-Encoding: chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"in other letters, with identity", false, std::string(ok) + "transfer-encoding: identity ,Chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"in two fields", false, std::string(ok) + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"under an HTTP/1.0 status line", false, "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked", chunks,
+         Verdict::Write, "BODY", 0, true},
+        {"identity alone", false, std::string(ok) + "Transfer-Encoding: identity\r\nContent-Length: 4", "BODY",
+         Verdict::Write, "BODY", 4, false},
+        {"resumed in chunks", true, std::string(part) + "Transfer-Encoding: chunked", chunks, Verdict::Write, "BODY",
+         104, true},
+        {"gzip", false, std::string(ok) + "Transfer-Encoding: gzip", "BODY", Verdict::UnknownCoding, "", 0, false},
+        {"gzip, chunked", false, std::string(ok) + "Transfer-Encoding: gzip, chunked", chunks, Verdict::UnknownCoding,
+         "", 0, false},
+        {"chunked twice", false, std::string(ok) + "Transfer-Encoding: chunked, chunked", chunks,
+         Verdict::UnknownCoding, "", 0, false},
+        {"resumed in gzip", true, std::string(part) + "Transfer-Encoding: gzip", "BODY", Verdict::UnknownCoding, "",
+         0, false},
+        {"a 404 in chunks is still a 404", false, "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked", chunks,
+         Verdict::Retry404, "", 0, false},
+        {"broken at once", false, std::string(ok) + "Transfer-Encoding: chunked", "x\r\n", Verdict::BrokenChunks, "",
+         0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferState st;
+        st.StartUpdate("http://h/f.mp3");
+        st.blnResume = c.resume;
+        st.sngResumeFrom = 100;
+        EXPECT_EQ(take(st, c.head + "\r\n\r\n" + c.body), c.verdict);
+        EXPECT_EQ(st.strData, c.data);
+        EXPECT_EQ(st.bodyEnded(), c.ended);
+        if (c.verdict == Verdict::Write) {
+            EXPECT_EQ(st.sngFileSize, c.size);
+        }
+    }
+    // Each later chunk of the body is decoded too; the decoder starts afresh
+    // for the answer on the next connection.
+    TransferState st;
+    EXPECT_EQ(take(st, std::string(ok) + "Transfer-Encoding: chunked\r\n\r\n3\r\nab"), Verdict::Write);
+    EXPECT_EQ(st.strData, "ab");
+    EXPECT_EQ(take(st, "c\r\n2;x=1\r\nde\r\n0\r\n"), Verdict::Write);
+    EXPECT_EQ(st.strData, "cde");
+    EXPECT_TRUE(st.chunksUnfinished());
+    EXPECT_EQ(take(st, "\r\nleft over"), Verdict::Write);
+    EXPECT_EQ(st.strData, "");
+    EXPECT_TRUE(st.bodyEnded());
+    st.newAnswer();
+    EXPECT_EQ(take(st, "HTTP/1.0 200 OK\r\n\r\n3\r\nab"), Verdict::Write);
+    EXPECT_EQ(st.strData, "3\r\nab");
+}
+
 namespace {
 
 struct Decoded {
