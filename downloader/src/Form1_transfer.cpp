@@ -15,6 +15,7 @@ namespace downloader {
 namespace {
 constexpr const char* kFailedTitle = "Download Failed";
 constexpr const char* kIncomplete = "The connection closed before the file was complete.";
+constexpr const char* kEndedEarly = "The server's answer ended before the file was complete.";
 }  // namespace
 
 double Form1::monotonicSeconds() { return static_cast<double>(runtime::Scheduler::current().nowMs()) / 1000.0; }
@@ -38,7 +39,7 @@ void Form1::Reset() {
 }
 
 void Form1::connectToHost() {
-    st.head.reset();
+    st.newAnswer();
     st.truncatePending = false;
     requestSent_ = false;
     auto hp = splitHostPort(st.strHost);
@@ -167,14 +168,30 @@ void Form1::Winsock_DataArrival(long bytesTotal) {
     case TransferState::Verdict::Malformed:
         failTransfer("The server's answer is not HTTP.");
         return;
+    case TransferState::Verdict::UnknownCoding: {
+        std::string codings;
+        for (auto& c : st.head.transferCodings()) codings += (codings.empty() ? "" : ", ") + c;
+        failTransfer("The server sent the file in a transfer coding this program cannot read (\"" +
+                     runtime::cp1252::decode(codings) + "\").");
+        return;
+    }
+    case TransferState::Verdict::BrokenChunks:
+        // The data before the fault is kept, as a stopped transfer keeps its part.
+        if (writeChunk()) failTransfer("The server's answer is broken: " + st.chunks.fault() + ".");
+        return;
     case TransferState::Verdict::Write: break;
     }
     if (!headBefore) step([&] { txtHead.setText(runtime::cp1252::decode(st.varHeader)); });
     writeChunk();
     step([&] { measureSpeed(); });
+    // An answer in chunks tells its own end: nothing after it is the file's.
+    if (st.bodyEnded()) {
+        closesocket();
+        answerEnded(kEndedEarly);
+    }
 }
 
-void Form1::writeChunk() {
+bool Form1::writeChunk() {
     // Bytes past the announced size are no part of the file.
     if (st.sngFileSize > 0) {
         const std::int64_t room = st.sngFileSize - (st.sngPosition - 1);
@@ -183,7 +200,7 @@ void Form1::writeChunk() {
         else if (static_cast<std::int64_t>(st.strData.size()) > room)
             st.strData.resize(static_cast<std::size_t>(room));
     }
-    if (st.strData.empty()) return;
+    if (st.strData.empty()) return true;
     const std::string path = txtTo.text();
     try {
         auto& files = runtime::Files();
@@ -203,7 +220,9 @@ void Form1::writeChunk() {
         st.sngPosition = files.Seek(1);
     } catch (const runtime::Error& e) {
         failTransfer("Could not save the download as " + path + "." + runtime::vbCrLf + e.description());
+        return false;
     }
+    return true;
 }
 
 void Form1::measureSpeed() {
@@ -212,25 +231,32 @@ void Form1::measureSpeed() {
     st.sngSpeed = SpeedFigure(counted, now - st.sngStartTime, st.sngSpeed);
 }
 
-// The connection ended while bytes were missing: the transfer waits,
-// paused, for Resume to finish it.
-void Form1::connectionBroke() {
+// The answer ended while bytes were missing: the transfer waits, paused,
+// for Resume to finish it.
+void Form1::connectionBroke(const char* message) {
     closesocket();
     showPaused();
-    forms::MsgBox(kIncomplete, forms::vbCritical, kFailedTitle);
+    forms::MsgBox(message, forms::vbCritical, kFailedTitle);
 }
 
-void Form1::Winsock_Close() {
-    SetFormTopmost(*this, false);
+// No more of the answer will come (the connection closed, or the last
+// chunk is in); `message` says so when bytes are missing.
+void Form1::answerEnded(const char* message) {
     const bool bytesMissing = st.sngFileSize > 0 && st.sngPosition <= st.sngFileSize;
     if (!st.head.complete()) {
         if (bytesMissing)
-            connectionBroke();  // a resume that got no answer stays paused
+            connectionBroke(message);  // a resume that got no answer stays paused
         else
-            failTransfer(kIncomplete);
+            failTransfer(message);
         return;
     }
     if (st.sngFileSize <= 0) {
+        // Chunks that stopped before their last one are a part of the file,
+        // however long.
+        if (st.chunksUnfinished()) {
+            failTransfer(message);
+            return;
+        }
         // No length was announced: what came is the whole file, and the
         // clock completes it. With nothing written there is nothing to complete.
         if (st.sngPosition > 1)
@@ -239,13 +265,18 @@ void Form1::Winsock_Close() {
             Reset();
         return;
     }
-    if (bytesMissing) connectionBroke();
+    if (bytesMissing) connectionBroke(message);
+}
+
+void Form1::Winsock_Close() {
+    SetFormTopmost(*this, false);
+    answerEnded(kIncomplete);
 }
 
 void Form1::Winsock_Error(int number, const std::string& description) {
     (void)number, (void)description;
     if (requestSent_ && st.head.complete() && st.sngFileSize > 0 && st.sngPosition <= st.sngFileSize) {
-        connectionBroke();
+        connectionBroke(kIncomplete);
         return;
     }
     closesocket();

@@ -188,6 +188,127 @@ std::optional<ResponseHead::Range> ResponseHead::contentRange() const {
     return r;
 }
 
+std::vector<std::string> ResponseHead::transferCodings() const {
+    std::vector<std::string> codings;
+    for (auto& [n, v] : fields_) {
+        if (!equalsNoCase(n, "Transfer-Encoding")) continue;
+        std::string_view rest = v;
+        while (true) {
+            auto comma = rest.find(',');
+            std::string coding(trimBlanks(rest.substr(0, comma)));
+            for (char& c : coding)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (!coding.empty() && coding != "identity") codings.push_back(std::move(coding));
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return codings;
+}
+
 void ResponseHead::reset() { *this = ResponseHead(); }
+
+namespace {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+void ChunkedDecoder::fail(const char* why) {
+    state_ = State::Broken;
+    fault_ = why;
+}
+
+void ChunkedDecoder::endSizeLine() {
+    lineLength_ = 0;
+    anyDigit_ = false;
+    digits_ = 0;
+    remaining_ = size_;
+    size_ = 0;
+    state_ = remaining_ == 0 ? State::TrailerLine : State::Data;
+}
+
+void ChunkedDecoder::feed(std::string_view in, std::string& out) {
+    std::size_t i = 0;
+    while (i < in.size()) {
+        if (state_ == State::Done || state_ == State::Broken) return;
+        if (state_ == State::Data) {
+            // The data bytes go out as they stand, as many as are here.
+            std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, in.size() - i));
+            out.append(in.substr(i, n));
+            i += n;
+            remaining_ -= n;
+            if (remaining_ == 0) state_ = State::DataCr;
+            continue;
+        }
+        const char c = in[i++];
+        switch (state_) {
+        case State::Size:
+        case State::SizeBlanks:
+        case State::Extension:
+        case State::SizeLf:
+            if (++lineLength_ > kMaxLine) return fail("a chunk's size line is longer than 4096 bytes");
+            if (state_ == State::SizeLf) {
+                if (c != '\n') return fail("a chunk's size line does not end in CR LF");
+                if (!anyDigit_) return fail("a chunk has no size");
+                endSizeLine();
+            } else if (c == '\r') {
+                state_ = State::SizeLf;
+            } else if (c == '\n') {
+                if (!anyDigit_) return fail("a chunk has no size");
+                endSizeLine();
+            } else if (state_ == State::Extension) {
+                // Extension names and values are not read.
+            } else if (c == ';') {
+                if (!anyDigit_) return fail("a chunk has no size");
+                state_ = State::Extension;
+            } else if (c == ' ' || c == '\t') {
+                if (!anyDigit_) return fail("a chunk size is not a hexadecimal number");
+                state_ = State::SizeBlanks;
+            } else if (int d = hexDigit(c); d >= 0 && state_ == State::Size) {
+                anyDigit_ = true;
+                if (digits_ > 0 || d > 0) ++digits_;
+                if (digits_ > kMaxSizeDigits) return fail("a chunk size is too large");
+                size_ = size_ * 16 + static_cast<unsigned>(d);
+            } else {
+                return fail("a chunk size is not a hexadecimal number");
+            }
+            break;
+        case State::DataCr:
+            if (c == '\r')
+                state_ = State::DataLf;
+            else if (c == '\n')
+                state_ = State::Size;
+            else
+                return fail("a chunk holds more data than its size says");
+            break;
+        case State::DataLf:
+            if (c != '\n') return fail("a chunk's data does not end in CR LF");
+            state_ = State::Size;
+            break;
+        case State::TrailerLine:
+        case State::TrailerText:
+        case State::TrailerLf:
+            if (++trailerLength_ > kMaxTrailer) return fail("the trailer after the last chunk is longer than 64 KB");
+            if (state_ == State::TrailerLf) {
+                if (c != '\n') return fail("the end of the chunks is not CR LF");
+                state_ = State::Done;
+            } else if (c == '\n') {
+                state_ = state_ == State::TrailerLine ? State::Done : State::TrailerLine;
+            } else if (state_ == State::TrailerLine && c == '\r') {
+                state_ = State::TrailerLf;
+            } else {
+                state_ = State::TrailerText;  // a trailer field: not read
+            }
+            break;
+        case State::Data:
+        case State::Done:
+        case State::Broken: break;
+        }
+    }
+}
 
 }  // namespace downloader

@@ -26,8 +26,27 @@ std::string TransferState::request() const {
     return buildRequest(f);
 }
 
+namespace {
+// The codings of a body this client reads: none, or chunked alone.
+enum class Coding { Identity, Chunked, Unknown };
+Coding bodyCoding(const ResponseHead& head) {
+    auto codings = head.transferCodings();
+    if (codings.empty()) return Coding::Identity;
+    if (codings.size() == 1 && codings[0] == "chunked") return Coding::Chunked;
+    return Coding::Unknown;
+}
+}  // namespace
+
+TransferState::Verdict TransferState::decodeBody() {
+    if (!chunked) return Verdict::Write;
+    std::string data;
+    chunks.feed(strData, data);
+    strData.swap(data);
+    return chunks.broken() ? Verdict::BrokenChunks : Verdict::Write;
+}
+
 TransferState::Verdict TransferState::takeChunk() {
-    if (head.complete()) return Verdict::Write;  // body through and through
+    if (head.complete()) return decodeBody();  // body through and through
     std::string_view body = head.feed(strData);
     std::size_t bodyLen = body.size();
     switch (head.phase()) {
@@ -38,6 +57,12 @@ TransferState::Verdict TransferState::takeChunk() {
     }
 
     const int status = head.status();
+    // A body in a coding this client cannot undo is never the file; one in
+    // chunks is read through their decoder, and its Content-Length (if any)
+    // is no measure of it.
+    const Coding coding = bodyCoding(head);
+    chunked = coding == Coding::Chunked;
+    const std::int64_t length = chunked ? -1 : head.contentLength().value_or(-1);  // -1: none
     if (blnResume) {
         // Only a partial answer that starts exactly where the file ends
         // continues it; anything else would corrupt the file.
@@ -46,11 +71,15 @@ TransferState::Verdict TransferState::takeChunk() {
             strData.clear();
             return Verdict::ResumeRefused;
         }
+        if (coding == Coding::Unknown) {
+            strData.clear();
+            return Verdict::UnknownCoding;
+        }
         sngPosition = sngResumeFrom + 1;
         if (range->total)
             sngFileSize = *range->total;
-        else if (auto length = head.contentLength(); length && *length <= INT64_MAX - sngResumeFrom)
-            sngFileSize = sngResumeFrom + *length;
+        else if (length >= 0 && length <= INT64_MAX - sngResumeFrom)
+            sngFileSize = sngResumeFrom + length;
         else  // no size, or one that no file can have
             sngFileSize = 0;
     } else {
@@ -70,15 +99,19 @@ TransferState::Verdict TransferState::takeChunk() {
             strData.clear();
             return Verdict::BadStatus;
         }
+        if (coding == Coding::Unknown) {
+            strData.clear();
+            return Verdict::UnknownCoding;
+        }
         if (range && range->total)
             sngFileSize = *range->total;
         else
-            sngFileSize = head.contentLength().value_or(0);
+            sngFileSize = length >= 0 ? length : 0;
         truncatePending = true;
     }
     varHeader += head.text();
     strData.erase(0, strData.size() - bodyLen);
-    return Verdict::Write;
+    return decodeBody();
 }
 
 void TransferState::clearTransfer() {
@@ -89,8 +122,14 @@ void TransferState::clearTransfer() {
     sngFileSize = 0;
     varHeader.clear();
     blnResume = false;
-    head.reset();
+    newAnswer();
     truncatePending = false;
+}
+
+void TransferState::newAnswer() {
+    head.reset();
+    chunked = false;
+    chunks.reset();
 }
 
 }  // namespace downloader

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,22 @@ std::string head206(std::size_t from, std::size_t total) {
            "-" + std::to_string(total - 1) + "/" + std::to_string(total) + "\r\nContent-Length: " +
            std::to_string(total - from) + "\r\n\r\n";
 }
+
+// The body in the chunked transfer coding, in chunks of `size` bytes, each
+// size line carrying `extension`, the last chunk followed by `trailer`.
+std::string inChunks(const std::string& body, std::size_t size, const std::string& extension = "",
+                     const std::string& trailer = "") {
+    std::string out;
+    char line[32];
+    for (std::size_t at = 0; at < body.size(); at += size) {
+        std::string piece = body.substr(at, size);
+        std::snprintf(line, sizeof line, "%zx", piece.size());
+        out += line + extension + "\r\n" + piece + "\r\n";
+    }
+    return out + "0" + extension + "\r\n" + trailer + "\r\n";
+}
+
+const char* kChunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 // One downloader window in a temporary program folder.
 struct Downloader {
@@ -359,6 +376,191 @@ TEST(Form1Progress, WithoutALengthTheClosedConnectionGivesTheSize) {
     EXPECT_EQ(d.form->lblSize.caption(), "2.93 KB");
     EXPECT_EQ(d.saved(), body);
     EXPECT_TRUE(d.messages().empty());
+}
+
+// ------------------------------------------------------------ bodies in chunks
+
+TEST(Form1Chunked, AnswerInChunksIsSavedAsItsDataAndCompletes) {
+    const std::string body = payload(10000);
+    struct Case {
+        const char* what;
+        std::string answer;
+        std::size_t piece;  // sent in pieces of this many bytes (0: at once)
+        bool keepOpen;      // the server keeps the connection after the last chunk
+    };
+    const Case cases[] = {
+        {"at once, with a length that is no measure of it",
+         "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 9\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             inChunks(body, 4096),
+         0, false},
+        {"size lines and CR LFs split over reads", kChunkedHead + inChunks(body, 1000), 3, false},
+        {"extensions, a trailer, the connection kept open",
+         kChunkedHead + inChunks(body, 777, "; name=\"a;b\"", "X-Checksum: 1\r\n"), 0, true},
+        {"under an HTTP/1.0 status line",
+         "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nTransfer-Encoding: chunked\r\n\r\n" + inChunks(body, 4096), 0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Downloader d;
+        ScriptedServer server([&](Connection& conn) {
+            conn.readHead();
+            if (c.piece)
+                conn.sendInPieces(c.answer, c.piece, 0);
+            else
+                conn.send(c.answer);
+            if (c.keepOpen) conn.waitForPeerClose();
+        });
+        d.download(server.url("/x.mp3"));
+        ASSERT_TRUE(d.waitFor([&] { return d.form->st.sngFileSize > 0; }));
+        EXPECT_EQ(d.form->st.sngFileSize, 10000) << "the size is the data's, not the framing's";
+        EXPECT_EQ(d.form->st.sngPosition, 10001);
+        d.tick(1);
+        EXPECT_EQ(d.form->lblSize.caption(), "9.77 KB");
+        EXPECT_EQ(d.form->per.caption(), "100");
+        d.tick(999);
+        EXPECT_EQ(d.form->lblStatus.caption(), "Download Completed");
+        EXPECT_TRUE(d.form->cmdRun.enabled());
+        EXPECT_TRUE(d.saved() == body) << d.saved().size() << " bytes saved";
+        EXPECT_TRUE(d.messages().empty());
+        EXPECT_EQ(d.form->Winsock.State(), 0);
+    }
+}
+
+TEST(Form1Chunked, WhileChunksArriveTheCountsAreDataBytesAndNoProgressIsShown) {
+    Downloader d;
+    Gate rest;
+    const std::string body = payload(5000);
+    const std::string answer = kChunkedHead + inChunks(body, 1000);
+    const std::size_t firstPart = std::string(kChunkedHead).size() + 3 * (5 + 1000 + 2) + 2;  // into the 4th size line
+    ScriptedServer server([&](Connection& c) {
+        c.readHead();
+        c.send(answer.substr(0, firstPart));
+        rest.wait();
+        c.send(answer.substr(firstPart));
+    });
+    d.download(server.url("/x.mp3"));
+    ASSERT_TRUE(d.waitForBytes(3000));
+    Form1& f = *d.form;
+    d.tick(1000);
+    // No size is known before the last chunk: no figures, no clock, no pause.
+    EXPECT_EQ(f.lblSize.caption(), "");
+    EXPECT_EQ(f.per.caption(), "00");
+    EXPECT_EQ(f.lblElapsed.caption(), "");
+    f.Command2.click();
+    EXPECT_EQ(f.Command2.caption(), "Paused");
+    EXPECT_NE(f.Winsock.State(), 0);
+    // Speed counts the data written, 3000 bytes in the clock's 1 s, after the
+    // next chunk's measurement.
+    rest.open();
+    ASSERT_TRUE(d.waitFor([&] { return f.st.sngFileSize == 5000; }));
+    EXPECT_EQ(f.st.sngSpeed, 5.0f);
+    d.tick(1000);
+    EXPECT_EQ(f.lblStatus.caption(), "Download Completed");
+    EXPECT_TRUE(d.saved() == body);
+}
+
+TEST(Form1Chunked, BodiesThatCannotBeReadAreNeverCompleted) {
+    const std::string body = payload(3000);
+    const std::string good = inChunks(body, 1000);
+    const std::size_t twoChunks = 2 * (5 + 1000 + 2);
+    struct Case {
+        const char* what;
+        std::string answer;
+        const char* message;
+        std::size_t kept;  // bytes of the body in the file afterwards (npos: the older file is untouched)
+    };
+    const std::size_t untouched = std::string::npos;
+    const Case cases[] = {
+        {"gzip", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 3000\r\n\r\n" + body,
+         "The server sent the file in a transfer coding this program cannot read (\"gzip\").", untouched},
+        {"gzip in chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + good,
+         "The server sent the file in a transfer coding this program cannot read (\"gzip, chunked\").", untouched},
+        {"a size too large", kChunkedHead + std::string("FFFFFFFFFFFFFFFFFFFF\r\n") + body,
+         "The server's answer is broken: a chunk size is too large.", untouched},
+        {"a size that is no number after two chunks", kChunkedHead + good.substr(0, twoChunks) + "3e8x\r\n" + body,
+         "The server's answer is broken: a chunk size is not a hexadecimal number.", 2000},
+        {"more data than the size says", kChunkedHead + good.substr(0, twoChunks) + "3e7\r\n" + body.substr(2000) + "\r\n0\r\n\r\n",
+         "The server's answer is broken: a chunk holds more data than its size says.", 2999},
+        {"closed before the last chunk", kChunkedHead + good.substr(0, good.size() - 5),
+         "The connection closed before the file was complete.", 3000},
+        {"closed inside a chunk", kChunkedHead + good.substr(0, twoChunks + 5 + 500),
+         "The connection closed before the file was complete.", 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Downloader d;
+        ScriptedServer server([&](Connection& conn) {
+            conn.readHead();
+            conn.send(c.answer);
+            // The server ends the connection only where the case says so.
+            if (std::string(c.message).find("connection closed") == std::string::npos) conn.waitForPeerClose();
+        });
+        d.form->List1.clickItem(3);
+        testsupport::writeFile(d.media() + "/" + d.form->List1.text() + ".mp3", "an older download");
+        d.expectMessages(1);
+        d.download(server.url("/x.mp3"));
+        ASSERT_TRUE(d.waitFor([&] { return !d.messages().empty(); }));
+        EXPECT_EQ(d.messages(), (std::vector<std::string>{std::string(c.message) + "|16|Download Failed"}));
+        d.tick(2000);
+        EXPECT_NE(d.form->lblStatus.caption(), "Download Completed");
+        EXPECT_FALSE(d.form->cmdRun.enabled());
+        EXPECT_TRUE(d.form->Command1.enabled());
+        EXPECT_EQ(d.form->Winsock.State(), 0);
+        EXPECT_EQ(d.form->st.sngFileSize, 0);
+        if (c.kept == untouched)
+            EXPECT_EQ(d.saved(), "an older download");
+        else
+            EXPECT_TRUE(d.saved() == body.substr(0, c.kept)) << "the part received stays: " << d.saved().size();
+    }
+}
+
+TEST(Form1Chunked, ResumeAnsweredInChunksContinuesTheFile) {
+    // Paused at 2000 bytes; the first resume's chunks end at 5000, short of
+    // the size, which leaves it paused again; the second brings the rest.
+    Downloader d;
+    const std::size_t total = 8000;
+    const std::string body = payload(total);
+    ScriptedServer server([&](Connection& c) {
+        c.readHead();
+        if (c.index() == 0) {
+            c.send(head200(total) + body.substr(0, 2000));
+        } else if (c.index() == 1) {
+            c.send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2000-7999/8000\r\nTransfer-Encoding: "
+                   "chunked\r\n\r\n" +
+                   inChunks(body.substr(2000, 3000), 512));
+        } else {
+            c.send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5000-7999/8000\r\nTransfer-Encoding: "
+                   "chunked\r\n\r\n" +
+                   inChunks(body.substr(5000), 700));
+        }
+        c.waitForPeerClose();
+    });
+    Form1& f = *d.form;
+    d.download(server.url("/x.mp3"));
+    ASSERT_TRUE(d.waitForBytes(2000));
+    f.Command2.click();  // pause
+    d.expectMessages(1);
+    f.Command2.click();  // resume
+    ASSERT_TRUE(d.waitFor([&] { return !d.messages().empty(); }));
+    EXPECT_EQ(d.messages(),
+              (std::vector<std::string>{"The server's answer ended before the file was complete.|16|Download Failed"}));
+    EXPECT_EQ(f.st.sngPosition, 5001);
+    EXPECT_EQ(f.Command2.caption(), "Resume");
+    EXPECT_EQ(f.lblStatus.caption(), "Download Paused");
+    d.tick(1);
+    EXPECT_EQ(f.lblRecieve.caption(), "4.88 KB") << "data bytes alone are counted";
+    EXPECT_EQ(f.per.caption(), "63");
+    f.Command2.click();  // resume again
+    ASSERT_TRUE(d.waitForBytes(total));
+    auto req = server.requests();
+    ASSERT_EQ(req.size(), 3u);
+    EXPECT_NE(req[1].find("\r\nRange: bytes=2000-\r\n"), std::string::npos);
+    EXPECT_NE(req[2].find("\r\nRange: bytes=5000-\r\n"), std::string::npos);
+    d.tick(1000);
+    EXPECT_EQ(f.lblStatus.caption(), "Download Completed");
+    EXPECT_TRUE(d.saved() == body);
+    EXPECT_EQ(d.messages().size(), 1u);
 }
 
 // ------------------------------------------------------------ pause, resume, stop

@@ -297,3 +297,197 @@ TEST(TakeChunk, HeadSplitOverChunksWritesOnlyTheBody) {
     st.clearTransfer();
     EXPECT_EQ(take(st, "HTTP/1.0 404 Not Found\r\n\r\n"), Verdict::Retry404) << "a new answer after the reset";
 }
+
+TEST(TakeChunk, TransferCodingsOfTheBody) {
+    const std::string chunks = "4\r\nBODY\r\n0\r\n\r\n";
+    struct Case {
+        const char* what;
+        bool resume;
+        std::string head;
+        std::string body;  // sent behind the head
+        Verdict verdict;
+        std::string data;  // what is to be written
+        std::int64_t size;
+        bool ended;
+    };
+    const char* ok = "HTTP/1.1 200 OK\r\n";
+    const char* part = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-103/104\r\n";
+    const std::vector<Case> cases = {
+        {"chunked", false, std::string(ok) + "Transfer-Encoding: chunked", chunks, Verdict::Write, "BODY", 0, true},
+        {"chunked, its length no measure", false, std::string(ok) + "Content-Length: 2\r\nTransfer-Encoding: chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"in other letters, with identity", false, std::string(ok) + "transfer-encoding: identity ,Chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"in two fields", false, std::string(ok) + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked",
+         chunks, Verdict::Write, "BODY", 0, true},
+        {"under an HTTP/1.0 status line", false, "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked", chunks,
+         Verdict::Write, "BODY", 0, true},
+        {"identity alone", false, std::string(ok) + "Transfer-Encoding: identity\r\nContent-Length: 4", "BODY",
+         Verdict::Write, "BODY", 4, false},
+        {"resumed in chunks", true, std::string(part) + "Transfer-Encoding: chunked", chunks, Verdict::Write, "BODY",
+         104, true},
+        {"gzip", false, std::string(ok) + "Transfer-Encoding: gzip", "BODY", Verdict::UnknownCoding, "", 0, false},
+        {"gzip, chunked", false, std::string(ok) + "Transfer-Encoding: gzip, chunked", chunks, Verdict::UnknownCoding,
+         "", 0, false},
+        {"chunked twice", false, std::string(ok) + "Transfer-Encoding: chunked, chunked", chunks,
+         Verdict::UnknownCoding, "", 0, false},
+        {"resumed in gzip", true, std::string(part) + "Transfer-Encoding: gzip", "BODY", Verdict::UnknownCoding, "",
+         0, false},
+        {"a 404 in chunks is still a 404", false, "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked", chunks,
+         Verdict::Retry404, "", 0, false},
+        {"broken at once", false, std::string(ok) + "Transfer-Encoding: chunked", "x\r\n", Verdict::BrokenChunks, "",
+         0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferState st;
+        st.StartUpdate("http://h/f.mp3");
+        st.blnResume = c.resume;
+        st.sngResumeFrom = 100;
+        EXPECT_EQ(take(st, c.head + "\r\n\r\n" + c.body), c.verdict);
+        EXPECT_EQ(st.strData, c.data);
+        EXPECT_EQ(st.bodyEnded(), c.ended);
+        if (c.verdict == Verdict::Write) {
+            EXPECT_EQ(st.sngFileSize, c.size);
+        }
+    }
+    // Each later chunk of the body is decoded too; the decoder starts afresh
+    // for the answer on the next connection.
+    TransferState st;
+    EXPECT_EQ(take(st, std::string(ok) + "Transfer-Encoding: chunked\r\n\r\n3\r\nab"), Verdict::Write);
+    EXPECT_EQ(st.strData, "ab");
+    EXPECT_EQ(take(st, "c\r\n2;x=1\r\nde\r\n0\r\n"), Verdict::Write);
+    EXPECT_EQ(st.strData, "cde");
+    EXPECT_TRUE(st.chunksUnfinished());
+    EXPECT_EQ(take(st, "\r\nleft over"), Verdict::Write);
+    EXPECT_EQ(st.strData, "");
+    EXPECT_TRUE(st.bodyEnded());
+    st.newAnswer();
+    EXPECT_EQ(take(st, "HTTP/1.0 200 OK\r\n\r\n3\r\nab"), Verdict::Write);
+    EXPECT_EQ(st.strData, "3\r\nab");
+}
+
+namespace {
+
+struct Decoded {
+    std::string data;
+    bool done = false;
+    bool broken = false;
+    std::string fault;
+};
+
+// Decodes the stream cut after each of the given offsets.
+Decoded decode(std::string_view stream, const std::vector<std::size_t>& cuts) {
+    downloader::ChunkedDecoder d;
+    Decoded out;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        std::size_t end = i < cuts.size() ? cuts[i] : stream.size();
+        d.feed(stream.substr(at, end - at), out.data);
+        at = end;
+    }
+    out.done = d.done();
+    out.broken = d.broken();
+    out.fault = d.fault();
+    return out;
+}
+
+// The stream whole, cut once at every place, and cut after every byte.
+std::vector<std::vector<std::size_t>> everyCut(std::size_t size) {
+    std::vector<std::vector<std::size_t>> cuts{{}};
+    std::vector<std::size_t> everyByte;
+    for (std::size_t i = 1; i < size; ++i) {
+        cuts.push_back({i});
+        everyByte.push_back(i);
+    }
+    cuts.push_back(everyByte);
+    return cuts;
+}
+
+}  // namespace
+
+TEST(ChunkedDecoder, DataComesOutWhereverTheStreamIsCut) {
+    struct Case {
+        const char* what;
+        std::string stream;
+        std::string data;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", "hello world"},
+        {"no data at all", "0\r\n\r\n", ""},
+        {"upper and lower case hex, leading zeros", "00A\r\n0123456789\r\nb\r\nabcdefghijk\r\n000\r\n\r\n",
+         "0123456789abcdefghijk"},
+        {"extensions and blanks", "5 ; name=value;q=\"a;b\"\r\nhello\r\n0;last\r\n\r\n", "hello"},
+        {"a trailer", "3\r\nabc\r\n0\r\nExpires: never\r\nX-Sum: 1\r\n\r\n", "abc"},
+        {"lines ended by LF alone", "3\nabc\n0\nX: y\n\n", "abc"},
+        {"data that looks like framing", "9\r\n0\r\n\r\n1\r\nx\r\n0\r\n\r\n", "0\r\n\r\n1\r\nx"},
+        {"bytes after the end are not data", "2\r\nok\r\n0\r\n\r\nHTTP/1.0 200 OK\r\n\r\n5\r\nmore!", "ok"},
+        {"NUL and high bytes", std::string("4\r\n\0\xff\r\n\r\n0\r\n\r\n", 14), std::string("\0\xff\r\n", 4)},
+    };
+    for (const auto& c : cases) {
+        for (const auto& cuts : everyCut(c.stream.size())) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(cuts.size()) + " cuts" +
+                         (cuts.size() == 1 ? " at " + std::to_string(cuts[0]) : ""));
+            Decoded d = decode(c.stream, cuts);
+            EXPECT_EQ(d.data, c.data);
+            EXPECT_TRUE(d.done);
+            EXPECT_FALSE(d.broken);
+        }
+    }
+}
+
+TEST(ChunkedDecoder, EveryPrefixOfAStreamIsUnfinished) {
+    const std::string stream = "3;x\r\nabc\r\n0\r\nT: 1\r\n\r\n";
+    for (std::size_t n = 0; n < stream.size(); ++n) {
+        Decoded d = decode(std::string_view(stream).substr(0, n), {});
+        EXPECT_FALSE(d.done) << n;
+        EXPECT_FALSE(d.broken) << n;
+        EXPECT_EQ(d.data, std::string("abc").substr(0, n < 5 ? 0 : std::min<std::size_t>(n - 5, 3))) << n;
+    }
+}
+
+TEST(ChunkedDecoder, BrokenStreamsSayWhyAndStayBroken) {
+    const std::string maxLine = "1;" + std::string(downloader::ChunkedDecoder::kMaxLine - 4, 'e') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string stream;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"no size", "\r\nabc\r\n0\r\n\r\n", "a chunk has no size"},
+        {"only an extension", ";x\r\n", "a chunk has no size"},
+        {"not hex", "g\r\n", "a chunk size is not a hexadecimal number"},
+        {"hex with other text behind", "10x0\r\n", "a chunk size is not a hexadecimal number"},
+        {"a prefix 0x", "0x10\r\n", "a chunk size is not a hexadecimal number"},
+        {"a leading blank", " 10\r\n", "a chunk size is not a hexadecimal number"},
+        {"a negative size", "-1\r\n", "a chunk size is not a hexadecimal number"},
+        {"two numbers", "1 2\r\n", "a chunk size is not a hexadecimal number"},
+        {"a CR alone", "5\rhello\r\n", "a chunk's size line does not end in CR LF"},
+        {"a size of 2^60", "1000000000000000\r\n", "a chunk size is too large"},
+        {"a size past 64 bits", "FFFFFFFFFFFFFFFFFF\r\n", "a chunk size is too large"},
+        {"a size line over 4096 bytes", maxLine.substr(0, maxLine.size() - 2) + "e\r\n",
+         "a chunk's size line is longer than 4096 bytes"},
+        {"more data than the size", "3\r\nabcd\r\n0\r\n\r\n", "a chunk holds more data than its size says"},
+        {"a CR not followed by LF", "3\r\nabc\rx", "a chunk's data does not end in CR LF"},
+        {"a trailer over 64 KB", "0\r\nX: " + std::string(downloader::ChunkedDecoder::kMaxTrailer - 6, 't') + "\r\n\r\n", "the trailer after the last chunk is longer than 64 KB"},
+        {"a bad end", "0\r\n\rX", "the end of the chunks is not CR LF"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& cuts : {std::vector<std::size_t>{}, everyCut(c.stream.size()).back()}) {
+            SCOPED_TRACE(std::string(c.what) + (cuts.empty() ? ", whole" : ", byte by byte"));
+            Decoded d = decode(c.stream + "4\r\nMARK\r\n", cuts);
+            EXPECT_TRUE(d.broken);
+            EXPECT_FALSE(d.done);
+            EXPECT_EQ(d.fault, c.fault);
+            EXPECT_EQ(d.data.find("MARK"), std::string::npos) << "nothing passes once broken";
+        }
+    }
+    // At the limits a stream is still good.
+    const std::string good[] = {maxLine + "x\r\n0\r\n\r\n", "FFFFFFFFFFFFFFF\r\nabc",
+                                "0000000000000000000000000001\r\nx\r\n0\r\n\r\n",
+                                "0\r\nX: " + std::string(downloader::ChunkedDecoder::kMaxTrailer - 7, 't') + "\r\n\r\n"};
+    for (const auto& s : good) {
+        Decoded d = decode(s, {});
+        EXPECT_FALSE(d.broken) << s.substr(0, 40) << ": " << d.fault;
+    }
+}

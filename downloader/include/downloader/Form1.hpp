@@ -87,11 +87,12 @@ public:
 private:
     void place(forms::Control& c, float left, float top, float width, float height, bool shift = true);
     void connectToHost();
-    void writeChunk();
+    bool writeChunk();  // false when the target could not be written (the transfer ended)
     void measureSpeed();
     void showPaused();
     void failTransfer(const std::string& message);
-    void connectionBroke();
+    void connectionBroke(const char* message);
+    void answerEnded(const char* message);
     static double monotonicSeconds();
 
     int build_;

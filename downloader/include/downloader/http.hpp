@@ -1,8 +1,8 @@
 #pragma once
 // The downloader's HTTP/1.0 pieces that need no window: the request text,
-// the host text's port, the saved file's name, and the response head, read
+// the host text's port, the saved file's name, the response head, read
 // by a per-response state machine that buffers until CR LF CR LF however the
-// answer is cut into chunks.
+// answer is cut into chunks, and the decoder of a body sent in chunks.
 
 #include <cstdint>
 #include <optional>
@@ -78,6 +78,9 @@ public:
         std::optional<std::int64_t> total;
     };
     std::optional<Range> contentRange() const;
+    // The transfer codings of every Transfer-Encoding field, in the order
+    // they were applied, lower-cased; "identity" and empty elements left out.
+    std::vector<std::string> transferCodings() const;
 
     void reset();
 
@@ -91,6 +94,63 @@ private:
     std::string reason_;
     int major_ = 0, minor_ = 0, status_ = 0;
     std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+// A body in the "chunked" transfer coding, decoded as it arrives: each
+// chunk is a hexadecimal size line (extensions after ";" are skipped), that
+// many data bytes and CR LF; a size of 0 ends the data, and a trailer of
+// field lines up to an empty line ends the body. However the stream is cut,
+// only the data bytes come out, in order. Lines may end in LF alone, as
+// lenient readers (curl) take them. Anything else is a broken stream, which
+// stays broken; bytes after the end are no part of the body and are dropped.
+class ChunkedDecoder {
+public:
+    // A size line with its extensions and line end, and the whole trailer,
+    // longer than these are refused, so that a stream of framing alone
+    // cannot run on.
+    static constexpr std::size_t kMaxLine = 4096;
+    static constexpr std::size_t kMaxTrailer = 64 * 1024;
+    // A size of more than this many hexadecimal digits (leading zeros
+    // aside), 2^60 bytes and beyond, is no size a file can have.
+    static constexpr std::size_t kMaxSizeDigits = 15;
+
+    // Decodes the next piece of the stream and appends its data bytes to out.
+    void feed(std::string_view in, std::string& out);
+
+    // The stream's end (last chunk and trailer) has been read.
+    bool done() const { return state_ == State::Done; }
+    bool broken() const { return state_ == State::Broken; }
+    // Why the stream is broken, as a phrase ("a chunk size is not a number").
+    const std::string& fault() const { return fault_; }
+
+    void reset() { *this = ChunkedDecoder(); }
+
+private:
+    enum class State {
+        Size,        // hexadecimal digits of a size line
+        SizeBlanks,  // blanks after the digits
+        Extension,   // ";" and what follows, up to the line's end
+        SizeLf,      // a CR ended the size line: LF must follow
+        Data,        // remaining_ data bytes to come
+        DataCr,      // the data is in: CR LF (or LF) must follow
+        DataLf,      // the CR after the data is in: LF must follow
+        TrailerLine, // the start of a trailer line (or of the empty line)
+        TrailerText, // inside a trailer line
+        TrailerLf,   // a CR ended the empty line: LF must follow
+        Done,
+        Broken,
+    };
+    void fail(const char* why);
+    void endSizeLine();
+
+    State state_ = State::Size;
+    std::uint64_t size_ = 0;       // the size line's number so far
+    std::size_t digits_ = 0;       // its digits, leading zeros left out
+    bool anyDigit_ = false;
+    std::size_t lineLength_ = 0;   // bytes of the size line so far
+    std::uint64_t remaining_ = 0;  // data bytes of the chunk still to come
+    std::size_t trailerLength_ = 0;
+    std::string fault_;
 };
 
 }  // namespace downloader

@@ -33,6 +33,9 @@ struct TransferState {
     // its first body byte is written (a fresh download's 2xx answer).
     ResponseHead head;
     bool truncatePending = false;
+    // Whether the answer's body comes in chunks, and their decoder.
+    bool chunked = false;
+    ChunkedDecoder chunks;
 
     // Splits the URL into strFullURL, strHost and strFileName and sets
     // sngPosition to 1. An empty URL changes nothing else; a URL without a
@@ -51,15 +54,32 @@ struct TransferState {
         BadStatus,      // any other status that is not a success
         HeadTooLong,    // no end of head within ResponseHead::kMaxHead bytes
         Malformed,      // no status line that can be read
+        UnknownCoding,  // a transfer coding other than chunked: the body cannot be read
+        BrokenChunks,   // the chunked body is malformed (chunks.fault() says how);
+                        // strData holds the data that came before the fault
     };
     // Handles the chunk in strData. On a head that is accepted, sets the size
     // (and on a resume the position), appends the head to varHeader and
-    // leaves only the body part in strData.
+    // leaves only the body part in strData, its data bytes alone when the
+    // body comes in chunks.
     Verdict takeChunk();
+
+    // The answer has told where its body ends (the last chunk and its
+    // trailer are in), so nothing more of it is to come.
+    bool bodyEnded() const { return chunked && chunks.done(); }
+    // The answer's body comes in chunks and their end has not come yet.
+    bool chunksUnfinished() const { return chunked && !chunks.done(); }
+
+    // Makes ready for the answer on a new connection.
+    void newAnswer();
 
     // The window fields' part of Reset: strData, intPercent, sngStartTime,
     // sngPosition (1), sngFileSize, varHeader; blnResume False; the answer.
     void clearTransfer();
+
+private:
+    // The body part in strData, decoded when it comes in chunks.
+    Verdict decodeBody();
 };
 
 }  // namespace downloader
