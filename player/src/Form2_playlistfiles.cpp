@@ -4,9 +4,9 @@
 // the order the entries were added, which every player reads. Loading reads
 // the lists other players write as they mean them: their header, title and
 // other comment lines and blank lines are no entries, a relative path lies in
-// the list's folder (percent-escaped, as VLC writes it, where only its decoded
-// reading names a file) and a "file:" URI names a path. A path's bytes go in and
-// come out unchanged, UTF-8 or not.
+// the list's folder (percent-escaped, as VLC writes it, where only its
+// decoded reading names a file) and a "file:" URI names a path. A path's
+// bytes go in and come out unchanged, UTF-8 or not.
 
 #include "player/Form2.hpp"
 #include "player/playlist.hpp"

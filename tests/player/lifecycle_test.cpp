@@ -532,7 +532,7 @@ TEST(Unload, PlayersEndingTogetherLeaveOnePlayersWholePair) {
         const std::string what = "round " + std::to_string(round);
         Player p;
         Lines songs;
-        for (int i = 0; i < kPlayers; ++i) songs.push_back(p.track("file" + std::to_string(i + 1) + ".mp3", 1000 * (i + 1)));
+        for (int i = 1; i <= kPlayers; ++i) songs.push_back(p.track("file" + std::to_string(i) + ".mp3", 1000 * i));
         int ready[2], gate[2];
         ASSERT_EQ(pipe(ready), 0);
         ASSERT_EQ(pipe(gate), 0);
@@ -546,8 +546,10 @@ TEST(Unload, PlayersEndingTogetherLeaveOnePlayersWholePair) {
                 char byte = 0;
                 if (write(ready[1], "x", 1) != 1 || read(gate[0], &byte, 1) != 0) _exit(2);
                 std::this_thread::sleep_for(20ms * i);
+                // Between its "Path.m3u" and its "Name.m3u", the first player pauses longest.
                 runtime::detail::WatchNextReplace([i](runtime::detail::ReplaceStep step) {
-                    if (step == runtime::detail::ReplaceStep::Renamed) std::this_thread::sleep_for(40ms * (kPlayers - i));
+                    if (step == runtime::detail::ReplaceStep::Renamed)
+                        std::this_thread::sleep_for(40ms * (kPlayers - i));
                 });
                 f.unload();
             }));
