@@ -123,8 +123,18 @@ void Form2::restoreSavedPlaylist() {
     runtime::Steps step;
     const std::string folder = runtime::App::Path();
     std::vector<std::string> names, paths;
-    step([&] { names = ReadLines(folder + "/Name.m3u"); });
-    step([&] { paths = ReadLines(folder + "/Path.m3u"); });
+    {
+        // The two files are read as one pair: while no other player of this
+        // folder writes them (see writePlaylistFiles).
+        runtime::FileLock lock(folder + "/" + kSavedPlaylistLock, runtime::FileLock::Kind::Shared,
+                               SavedPlaylistWait);
+        step([&] { names = ReadLines(folder + "/Name.m3u"); });
+        step([&] { paths = ReadLines(folder + "/Path.m3u"); });
+        // A player that has held the lock all this time may be stopped between
+        // its two files: the names may then be another player's, so the lines
+        // are made anew from the paths below.
+        if (lock.state() == runtime::FileLock::State::Busy) names.clear();
+    }
     // Each line keeps its bytes. A path written in Windows-1252 on the
     // original platform is read so only when that reading alone names its
     // file; its display line, made from it, is read the same way.
@@ -196,6 +206,14 @@ void Form2::Form_Unload(int&) {
 
 void Form2::writePlaylistFiles() {
     const std::string folder = runtime::App::Path();
+    // Players of one folder ending together (a logout) write the pair in
+    // turn, so that the pair on disk is always one player's and a start
+    // never reads one player's paths with another's lines. A player that has
+    // held the lock all this time may be stopped between its two files; this
+    // one then leaves the pair to it, whole when it goes on. Where no lock
+    // file can be made, the pair is written as it always was.
+    runtime::FileLock lock(folder + "/" + kSavedPlaylistLock, runtime::FileLock::Kind::Exclusive, SavedPlaylistWait);
+    if (lock.state() == runtime::FileLock::State::Busy) return;
     // Each file is replaced whole; when the first cannot be, the second is
     // left alone too, so the old pair stays together.
     runtime::WriteFileAtomically(folder + "/Path.m3u", joinLines(lstFiles));

@@ -4,8 +4,9 @@
 // the order the entries were added, which every player reads. Loading reads
 // the lists other players write as they mean them: their header, title and
 // other comment lines and blank lines are no entries, a relative path lies in
-// the list's folder and a "file:" URI names a path. A path's bytes go in and
-// come out unchanged, UTF-8 or not.
+// the list's folder (percent-escaped, as VLC writes it, where only its
+// decoded reading names a file) and a "file:" URI names a path. A path's
+// bytes go in and come out unchanged, UTF-8 or not.
 
 #include "player/Form2.hpp"
 #include "player/playlist.hpp"
@@ -61,6 +62,20 @@ std::string folderOfList(const std::string& listFile) {
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// A relative line in the list's folder. VLC escapes the names it writes
+// relative to its list ("Album%20A/01%20tone%201.mp3"): a line that names no
+// file as written but names one once decoded is taken decoded; a line that
+// names a file as written keeps that meaning, and one that names nothing
+// either way stays as written.
+std::string relativeEntry(const std::string& line, const std::string& folder) {
+    std::string path = runtime::PathFromText(line, folder);
+    if (line.find('%') == std::string::npos || runtime::FileExists(path)) return path;
+    const std::optional<std::string> decoded = runtime::DecodePercentEscapes(line);
+    if (!decoded || *decoded == line) return path;
+    std::string named = runtime::PathFromText(*decoded, folder);
+    return runtime::FileExists(named) ? named : path;
+}
+
 }  // namespace
 
 bool IsPlaylistName(const std::string& path) {
@@ -80,7 +95,7 @@ std::vector<std::string> PlaylistEntries(const std::vector<std::string>& lines, 
             entries.push_back(runtime::PathFromText(line));
         } else {
             if (folder.empty()) folder = folderOfList(listFile);
-            entries.push_back(runtime::PathFromText(line, folder));
+            entries.push_back(relativeEntry(line, folder));
         }
     }
     return entries;

@@ -3,11 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../runtime/fs_test_support.hpp"
 #include "forms/dialogs.hpp"
 #include "player/playlist.hpp"
 #include "player_fixture.hpp"
@@ -471,6 +482,196 @@ TEST(Unload, AReadOnlyFolderLosesOnlyThePlaylist) {
     fs::permissions(p.app.path(), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(fs::exists(p.app.file("Path.m3u")));
     EXPECT_EQ(getFolder(p, "Check1"), "1");
+}
+
+// ---- several players of one program folder ----
+
+// Runs fn in a child process: another player of the same program folder,
+// forked from this test's state before its own start. The child's exit
+// status is 0 when fn returned, 1 when it threw.
+pid_t otherPlayer(const std::function<void()>& fn) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            fn();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every line of the started window plays the song it names.
+void expectEachLinePlaysItsSong(Player& p, player::Form2& f, const std::string& what) {
+    p.runBuilder();
+    ASSERT_EQ(f.List2.listCount(), f.lstFiles.listCount()) << what;
+    for (long i = 0; i < f.List2.listCount(); ++i) {
+        const std::string line = f.List2.list(i);
+        f.List2.doubleClickItem(i);
+        EXPECT_EQ(player::DisplayLine(p.media->fileName()), line) << what;
+    }
+}
+
+// Several players of one folder ending at once (a logout) each write the
+// pair; the one left is one player's whole pair, and the next start lists
+// each song with its own line. The writes are staggered so that, were they
+// not taken in turn, the last "Path.m3u" would be the last player's and the
+// last "Name.m3u" the first one's.
+TEST(Unload, PlayersEndingTogetherLeaveOnePlayersWholePair) {
+    using namespace std::chrono_literals;
+    constexpr int kPlayers = 5;
+    for (int round = 0; round < 3; ++round) {
+        const std::string what = "round " + std::to_string(round);
+        Player p;
+        Lines songs;
+        for (int i = 1; i <= kPlayers; ++i) songs.push_back(p.track("file" + std::to_string(i) + ".mp3", 1000 * i));
+        int ready[2], gate[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> players;
+        for (int i = 0; i < kPlayers; ++i)
+            players.push_back(otherPlayer([&, i] {
+                close(ready[0]);
+                close(gate[1]);
+                auto& f = p.start();
+                p.fill({songs[static_cast<std::size_t>(i)]});
+                char byte = 0;
+                if (write(ready[1], "x", 1) != 1 || read(gate[0], &byte, 1) != 0) _exit(2);
+                std::this_thread::sleep_for(20ms * i);
+                // Between its "Path.m3u" and its "Name.m3u", the first player pauses longest.
+                runtime::detail::WatchNextReplace([i](runtime::detail::ReplaceStep step) {
+                    if (step == runtime::detail::ReplaceStep::Renamed)
+                        std::this_thread::sleep_for(40ms * (kPlayers - i));
+                });
+                f.unload();
+            }));
+        close(ready[1]);
+        close(gate[0]);
+        char byte = 0;
+        for (int i = 0; i < kPlayers; ++i) ASSERT_EQ(read(ready[0], &byte, 1), 1) << what;
+        close(ready[0]);
+        close(gate[1]);  // every player ends now
+        for (pid_t pid : players) EXPECT_EQ(exitStatus(pid), 0) << what;
+
+        const std::string paths = testsupport::readFile(p.app.file("Path.m3u"));
+        const auto owner = std::find_if(songs.begin(), songs.end(), [&](auto& s) { return paths == s + "\r\n"; });
+        ASSERT_NE(owner, songs.end()) << what << ": " << paths;
+        EXPECT_EQ(testsupport::readFile(p.app.file("Name.m3u")), player::DisplayLine(*owner) + "\r\n") << what;
+        expectEachLinePlaysItsSong(p, p.start(), what);
+    }
+}
+
+// A start while another player is between its two writes waits for it and
+// reads its whole pair.
+TEST(StartUp, AStartWhileAnotherPlayerEndsReadsItsWholePair) {
+    Player p;
+    const std::string before = p.track("file1.mp3", 1000), after = p.track("file5.mp3", 5000);
+    p.writeSavedPlaylist({before}, {player::DisplayLine(before)});
+    int between[2];
+    ASSERT_EQ(pipe(between), 0);
+    const pid_t other = otherPlayer([&] {
+        close(between[0]);
+        auto& f = p.start();
+        p.fill({after});
+        runtime::detail::WatchNextReplace([&](runtime::detail::ReplaceStep step) {
+            if (step != runtime::detail::ReplaceStep::Renamed) return;
+            if (write(between[1], "x", 1) != 1) _exit(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        f.unload();
+    });
+    close(between[1]);
+    char byte = 0;
+    const bool written = read(between[0], &byte, 1) == 1;  // its "Path.m3u" is written, not its "Name.m3u"
+    close(between[0]);
+    if (written) {
+        auto& f = p.start();
+        EXPECT_EQ(Player::items(f.lstFiles), Lines{after});
+        expectEachLinePlaysItsSong(p, f, "a start between the writes");
+    }
+    EXPECT_EQ(exitStatus(other), 0);
+    EXPECT_TRUE(written);
+}
+
+// Another player that holds the lock and never lets it go (stopped between
+// its two writes) holds nobody up for long: a start makes its lines from the
+// paths, as the names may be another player's, and an exit leaves the pair
+// to the player that is writing it.
+TEST(StartUp, APlayerStuckWritingThePairHoldsNoOtherUpForLong) {
+    Player p;
+    const std::string a = p.track("file1.mp3", 1000), b = p.track("file5.mp3", 5000);
+    p.writeSavedPlaylist({b}, {player::DisplayLine(a)});  // its paths written, not yet its names
+    runtime::SaveSetting(p.app.path(), " setting", "List2", "0");
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t stuck = otherPlayer([&] {
+        close(held[0]);
+        runtime::FileLock lock(p.app.file(player::kSavedPlaylistLock), runtime::FileLock::Kind::Exclusive,
+                               std::chrono::milliseconds(0));
+        if (!lock.held() || write(held[1], "x", 1) != 1) _exit(2);
+        pause();
+    });
+    close(held[1]);
+    char byte = 0;
+    const bool holding = read(held[0], &byte, 1) == 1;
+    close(held[0]);
+    if (holding) {
+        const auto wait = player::SavedPlaylistWait;
+        player::SavedPlaylistWait = std::chrono::milliseconds(100);
+        auto& f = p.start();
+        EXPECT_EQ(Player::items(f.lstFiles), Lines{b});
+        EXPECT_EQ(f.List2.listIndex(), -1);  // the saved position may belong to other lines
+        expectEachLinePlaysItsSong(p, f, "a start while the lock is held");
+        p.fill({a});
+        f.unload();
+        player::SavedPlaylistWait = wait;
+        EXPECT_EQ(testsupport::readFile(p.app.file("Path.m3u")), b + "\r\n");
+        EXPECT_EQ(testsupport::readFile(p.app.file("Name.m3u")), player::DisplayLine(a) + "\r\n");
+    }
+    kill(stuck, SIGKILL);
+    EXPECT_EQ(exitStatus(stuck), 128 + SIGKILL);
+    EXPECT_TRUE(holding);
+}
+
+// Where the lock file cannot be made, no player can take the lock: the pair
+// is read and written as it always was, and nothing waits.
+TEST(StartUp, WithoutALockFileThePairIsReadAsItStands) {
+    const char* ways[] = {"a folder that cannot be written", "a folder in the lock file's place"};
+    for (const std::string way : ways) {
+        Player p;
+        const std::string a = p.track("a.mp3", 1), b = p.track("b.mp3", 2);
+        p.writeSavedPlaylist({a, b}, {"a - 1 Bytes", "b - 2 Bytes"});
+        runtime::SaveSetting(p.app.path(), " setting", "List2", "1");
+        std::optional<Unwritable> guard;
+        if (way == ways[0]) {
+            guard.emplace(p.app.path());
+            if (!guard->active()) continue;  // cannot make a folder unwritable here
+        } else {
+            fs::create_directory(p.app.file(player::kSavedPlaylistLock));
+        }
+        const auto wait = player::SavedPlaylistWait;
+        player::SavedPlaylistWait = std::chrono::hours(1);  // a wait would never end
+        auto& f = p.start();
+        EXPECT_EQ(Player::items(f.List1), (Lines{"a - 1 Bytes", "b - 2 Bytes"})) << way;
+        EXPECT_FALSE(f.Timer3.enabled()) << way;
+        EXPECT_EQ(f.List2.listIndex(), 1) << way;
+        p.fill({b});
+        f.unload();
+        player::SavedPlaylistWait = wait;
+        guard.reset();
+        const bool written = way == ways[1];
+        EXPECT_EQ(testsupport::readFile(p.app.file("Path.m3u")), written ? b + "\r\n" : Player::lines({a, b})) << way;
+        EXPECT_EQ(testsupport::readFile(p.app.file("Name.m3u")),
+                  written ? "b - 2 Bytes\r\n" : "a - 1 Bytes\r\nb - 2 Bytes\r\n") << way;
+    }
 }
 
 // ---- chrome ----

@@ -72,7 +72,8 @@ TEST(PlaylistFiles, RoundTrips) {
 }
 
 // Lists as other players write them: header and title lines, blank lines,
-// paths relative to the list's folder, file URIs, either line end.
+// paths relative to the list's folder (also percent-escaped, as VLC writes
+// them), file URIs, either line end.
 TEST(PlaylistFiles, ListsOfOtherPlayersLoadAsTheyMeanThem) {
     struct Case {
         const char* what;
@@ -101,6 +102,15 @@ TEST(PlaylistFiles, ListsOfOtherPlayersLoadAsTheyMeanThem) {
         {"file URIs whose names hold an escaped separator or NUL name no file",
          "~/lists/sub%2F..%2F..%2Fmusic%2Fa%20b.mp3\n~/music/a%20b.mp3%00.txt\n",
          {"~/lists/sub%2F..%2F..%2Fmusic%2Fa%20b.mp3", "~/music/a%20b.mp3%00.txt"}},
+        {"relative lines escaped as VLC writes them",
+         "Album%20A/01%20tone%201.mp3\n../music/caf%C3%A9.mp3\n100%25%20sure.mp3\n../music/x%E9%FF.mp3\n",
+         {"@/lists/Album A/01 tone 1.mp3", "@/lists/../music/caf\xC3\xA9.mp3", "@/lists/100% sure.mp3",
+          "@/lists/../music/x\xE9\xFF.mp3"}},
+        {"a relative line that names a file as it stands keeps that meaning", "odd%20name.mp3\n",
+         {"@/lists/odd%20name.mp3"}},
+        {"an escaped separator or NUL, or a line that names nothing either way, is kept as written",
+         "sub%2Fc.mp3\nAlbum%20A/01%20tone%201.mp3%00\ngone%20away.mp3\n",
+         {"@/lists/sub%2Fc.mp3", "@/lists/Album%20A/01%20tone%201.mp3%00", "@/lists/gone%20away.mp3"}},
     };
     auto expand = [](std::string s, const std::string& home) {
         for (std::size_t at; (at = s.find('~')) != std::string::npos;) s.replace(at, 1, "file://" + home);
@@ -116,6 +126,12 @@ TEST(PlaylistFiles, ListsOfOtherPlayersLoadAsTheyMeanThem) {
             p.track("x\xE9\xFF.mp3", 1);
             std::filesystem::create_directories(home + "/lists/sub");
             testsupport::writeFile(home + "/lists/sub/c.mp3", "x");
+            std::filesystem::create_directories(home + "/lists/Album A");
+            testsupport::writeFile(home + "/lists/Album A/01 tone 1.mp3", "x");
+            testsupport::writeFile(home + "/lists/100% sure.mp3", "x");
+            // Both readings of one line name a file: the line as it stands wins.
+            testsupport::writeFile(home + "/lists/odd%20name.mp3", "x");
+            testsupport::writeFile(home + "/lists/odd name.mp3", "x");
             const std::string file = home + "/lists/theirs.m3u";
             testsupport::writeFile(file, expand(c.text, home));
             Strings want;

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -607,4 +610,65 @@ TEST(AtomicFile, AFolderThatCannotBeWrittenIsError75) {
     EXPECT_EQ(errorOf([&] { runtime::AtomicFile f(path); }), 75);
     EXPECT_EQ(errorOf([&] { runtime::WriteFileAtomically(path, "new"); }), 75);
     EXPECT_EQ(readFile(path), "old");
+}
+
+// The lock binds processes: readers share it, a writer has it alone, and a
+// taker that meets a holder waits no longer than its patience. Where the lock
+// file cannot be made, nobody can take the lock and nobody waits.
+TEST(FileLock, ProcessesShareItOrWaitAtMostTheirPatience) {
+    using Kind = runtime::FileLock::Kind;
+    using State = runtime::FileLock::State;
+    struct Case {
+        const char* what;
+        Kind holder;
+        Kind taker;
+        State state;
+    } cases[] = {
+        {"readers share it", Kind::Shared, Kind::Shared, State::Held},
+        {"a writer waits for a reader", Kind::Shared, Kind::Exclusive, State::Busy},
+        {"a reader waits for a writer", Kind::Exclusive, Kind::Shared, State::Busy},
+        {"a writer waits for a writer", Kind::Exclusive, Kind::Exclusive, State::Busy},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string lockFile = dir.file("Pair.lock");
+        int held[2];
+        ASSERT_EQ(pipe(held), 0);
+        std::fflush(nullptr);
+        pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            close(held[0]);
+            runtime::FileLock lock(lockFile, c.holder, std::chrono::milliseconds(0));
+            if (!lock.held() || write(held[1], "x", 1) != 1) _exit(1);
+            pause();  // until killed: a holder that never lets go
+            _exit(0);
+        }
+        close(held[1]);
+        char byte = 0;
+        ASSERT_EQ(read(held[0], &byte, 1), 1) << c.what;
+        close(held[0]);
+        {
+            runtime::FileLock lock(lockFile, c.taker, std::chrono::milliseconds(50));
+            EXPECT_EQ(lock.state(), c.state) << c.what;
+        }
+        kill(holder, SIGKILL);
+        ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+        // The holder's end lets the lock go.
+        runtime::FileLock lock(lockFile, c.taker, std::chrono::milliseconds(0));
+        EXPECT_TRUE(lock.held()) << c.what;
+    }
+
+    TempDir dir;
+    {
+        Unwritable guard(dir.path());
+        if (!guard.active()) GTEST_SKIP() << "cannot make a folder unwritable here";
+        runtime::FileLock lock(dir.file("Pair.lock"), Kind::Exclusive, std::chrono::hours(1));
+        EXPECT_EQ(lock.state(), State::NoLockFile);
+    }
+    // An existing lock file is taken in a folder that cannot be written.
+    { runtime::FileLock made(dir.file("Pair.lock"), Kind::Exclusive, std::chrono::milliseconds(0)); }
+    Unwritable guard(dir.path());
+    runtime::FileLock lock(dir.file("Pair.lock"), Kind::Shared, std::chrono::milliseconds(0));
+    EXPECT_TRUE(lock.held());
 }

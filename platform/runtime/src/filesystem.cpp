@@ -597,6 +597,34 @@ std::string PathFromText(std::string_view line, std::string_view folder) {
     return FileExists(decoded) ? decoded : bytes;
 }
 
+std::optional<std::string> DecodePercentEscapes(std::string_view text) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string path;
+    path.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int hi = text[i] == '%' && i + 2 < text.size() ? hex(text[i + 1]) : -1;
+        const int lo = hi >= 0 ? hex(text[i + 2]) : -1;
+        if (lo < 0) {
+            path += text[i];  // a "%" that starts no escape is itself
+            continue;
+        }
+        const char byte = static_cast<char>(hi * 16 + lo);
+        // An escaped "/" is a character of a name, which no Linux name holds,
+        // not a separator: the text names no file (as GLib reads it), and its
+        // "..%2F" never climbs out of the folder it is written in.
+        if (byte == '/') return std::nullopt;
+        path += byte;
+        i += 2;
+    }
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
 std::optional<std::string> PathFromFileUri(std::string_view uri) {
     constexpr std::string_view scheme = "file:";
     if (uri.size() <= scheme.size() || !EqualsNoCase(uri.substr(0, scheme.size()), scheme)) return std::nullopt;
@@ -611,31 +639,7 @@ std::optional<std::string> PathFromFileUri(std::string_view uri) {
     } else if (!rest.starts_with("/")) {
         return std::nullopt;
     }
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string path;
-    path.reserve(rest.size());
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const int hi = rest[i] == '%' && i + 2 < rest.size() ? hex(rest[i + 1]) : -1;
-        const int lo = hi >= 0 ? hex(rest[i + 2]) : -1;
-        if (lo < 0) {
-            path += rest[i];  // a "%" that starts no escape is itself
-            continue;
-        }
-        const char byte = static_cast<char>(hi * 16 + lo);
-        // An escaped "/" is a character of a name, which no Linux name holds,
-        // not a separator: the URI names no file (as GLib reads it), and its
-        // "..%2F" never climbs out of the folder it is written in.
-        if (byte == '/') return std::nullopt;
-        path += byte;
-        i += 2;
-    }
-    if (path.find('\0') != std::string::npos) return std::nullopt;
-    return path;
+    return DecodePercentEscapes(rest);
 }
 
 std::string CurDir() {

@@ -22,6 +22,12 @@ namespace player {
 // The skin picture beside the program, and the length the start-up check wants.
 inline constexpr const char* kSkinFile = "New2.kmf";
 inline constexpr long kSkinLength = 17423;
+// The saved playlist's lock file beside "Path.m3u" and "Name.m3u": players of
+// one program folder take it to write the two files, and a start to read
+// them, so that the two are always one player's pair. A start or an exit
+// waits for another player's reads or writes at most SavedPlaylistWait.
+inline constexpr const char* kSavedPlaylistLock = "Playlist.lock";
+inline std::chrono::milliseconds SavedPlaylistWait{std::chrono::seconds(5)};
 // The window's caption, which its title line on the skin shows too.
 inline constexpr const char* kWindowTitle = "Korvane Media Player";
 // The main window's fixed outer size, in twips.

@@ -30,8 +30,9 @@ bool IsPlaylistName(const std::string& path);
 // The entries of a playlist file as other players write it, from its lines
 // (ReadLines) and its own path: lines that begin with "#" (#EXTM3U, #EXTINF
 // and other comments) and blank lines are skipped; a "file:" URI becomes the
-// path it names; a relative path is taken in the list file's folder; any
-// other line (a full path, a stream address) is taken whole.
+// path it names; a relative path is taken in the list file's folder, decoded
+// from its %XX escapes (as VLC writes it) when only that reading names a file;
+// any other line (a full path, a stream address) is taken whole.
 std::vector<std::string> PlaylistEntries(const std::vector<std::string>& lines, const std::string& listFile);
 
 }  // namespace player

@@ -38,6 +38,7 @@
 //   FolderExists, IdentityOf, Dir) find nothing, so no system call ever sees
 //   the shorter path before the NUL.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -188,6 +189,37 @@ private:
     bool committed_ = false;
     std::optional<FileIdentity> expected_;
     FileIdentity committedId_;
+};
+
+// An advisory lock (flock) on a lock file, which binds the processes that
+// take it: any number of Shared holders, or one Exclusive holder. It lets
+// several processes read and write a group of files as one whole (a writer
+// holds it Exclusive across all its writes, a reader Shared across its
+// reads). The lock file is made when missing (empty, 0666 less the umask)
+// and never removed: a process locking a file another has just removed
+// would not exclude one that locks its successor. Taking the lock waits at
+// most `patience`, so a holder that never lets go cannot hang the caller.
+// The lock is let go when the object goes (and by the system when the
+// process ends, however it ends).
+class FileLock {
+public:
+    enum class Kind { Shared, Exclusive };
+    enum class State {
+        Held,        // taken
+        NoLockFile,  // the lock file cannot be made or opened (a read-only folder): nobody can take it
+        Busy,        // another process held it for the whole of `patience`
+    };
+    FileLock(std::string_view lockFile, Kind kind, std::chrono::milliseconds patience);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    State state() const noexcept { return state_; }
+    bool held() const noexcept { return state_ == State::Held; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::NoLockFile;
 };
 
 // Reads a whole file (resolved without regard to case); raises 53 when missing.

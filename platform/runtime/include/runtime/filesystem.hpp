@@ -83,12 +83,18 @@ std::string CurDir();
 // that does not exist.
 std::string PathFromText(std::string_view line, std::string_view folder = {});
 
+// The bytes a percent-escaped name or path stands for ("a%20b.mp3" gives
+// "a b.mp3"): every %XX escape decoded to the byte it stands for (UTF-8 or
+// not), a "%" that starts no escape kept as it is. nullopt when an escape
+// stands for "/" ("%2F"), which would be a separator inside a name, or when
+// the text holds a NUL byte (escaped or not), which no path holds: such a
+// text names no file, as GLib's g_filename_from_uri has it.
+std::optional<std::string> DecodePercentEscapes(std::string_view text);
+
 // The local path a "file:" URI names ("file:///m/a%20b.mp3" gives
-// "/m/a b.mp3"): the host empty or "localhost", every %XX escape decoded to
-// the byte it stands for (the name's bytes, UTF-8 or not). nullopt for any
-// other text, another host, a NUL byte (escaped or not), which no path holds,
-// or an escaped "/" ("%2F"), which would be a separator inside a name: such
-// a URI names no file, as GLib's g_filename_from_uri has it.
+// "/m/a b.mp3"): the host empty or "localhost", the path decoded by
+// DecodePercentEscapes. nullopt for any other text, another host, or a path
+// that DecodePercentEscapes refuses (an escaped "/", a NUL byte).
 std::optional<std::string> PathFromFileUri(std::string_view uri);
 
 // Wildcard match of a name against a pattern ("*", "?"), without regard to
