@@ -1,6 +1,7 @@
 // The pace of short timers on the Qt loop (offscreen platform): a 1 ms timer
-// whose ticks change nothing slows down beat by beat, to 90 ms while a clock
-// moves on by itself (a track plays) and to a second while none does; one
+// whose ticks change nothing slows down beat by beat to 90 ms while a clock
+// moves on by itself (a track plays), and to a second at once while none
+// does; one
 // whose ticks change something keeps ticking every 10 ms, and any change made
 // elsewhere brings a slowed timer back at once.
 //
@@ -116,9 +117,10 @@ TEST(TimerPace, AOneMillisecondTimerThatChangesNothingSlowsDownBeatByBeat) {
         for (std::size_t i = 1; i < f.ticks.size(); ++i) {
             SCOPED_TRACE("tick " + std::to_string(i));
             // A change heard meanwhile (the window shown, activated) brings the
-            // beat back; without one each beat waits twice as long as the last.
+            // beat back; without one each beat waits twice as long as the last
+            // while a clock moves, the slowest at once while none does.
             if (f.ticks[i].changes != f.ticks[i - 1].changes) continue;
-            EXPECT_EQ(f.ticks[i].pace, std::min(2 * f.ticks[i - 1].pace, c.slowest));
+            EXPECT_EQ(f.ticks[i].pace, c.moving ? std::min(2 * f.ticks[i - 1].pace, c.slowest) : c.slowest);
             // Qt keeps the wait asked for: load only makes it longer, though Qt
             // counts it from its loop's pass, which may have begun before the
             // tick that started it.

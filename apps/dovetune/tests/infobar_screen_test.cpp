@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -159,15 +160,22 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
     };
     std::vector<Step> steps;
     std::string last = bar.Label4.caption();
+    int slowestPace = 0;  // the longest wait the short timers' beat kept
     const auto end = Clock::now() + std::chrono::milliseconds(4500);
     while (Clock::now() < end) {
         qt.processEvents(2);
+        slowestPace = std::max(slowestPace, qt.beatPace());
         if (bar.Label4.caption() == last) continue;
         last = bar.Label4.caption();
         qt.processEvents(20);  // drawn
         steps.push_back({Clock::now(), last, qt.grabControl(bar.Label4)});
     }
     ASSERT_GE(steps.size(), 4u);
+    // While the track plays its position moves with no event to say so: the
+    // beat never sleeps so long that a step would show more than a tenth of
+    // a second late.
+    EXPECT_GT(slowestPace, 0);
+    EXPECT_LE(slowestPace, 90);
     auto samePixels = [](const forms::Picture& a, const forms::Picture& b) {
         if (a.width() != b.width() || a.height() != b.height()) return false;
         for (int y = 0; y < a.height(); ++y)

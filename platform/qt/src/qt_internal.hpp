@@ -31,14 +31,14 @@ namespace formsqt {
 // within a few milliseconds when the user's answer ended the wait.
 //
 // Short timers (an Interval of 10 ms or less) tick together on one beat.
-// While the beat's ticks change something on screen it keeps 10 ms; after a
-// beat that changed nothing the next one comes twice as late, so clocks and
-// meters that poll with nothing to show stop waking the machine, and each
+// While the beat's ticks change something on screen it keeps 10 ms, and each
 // beat that changes something halves the wait again. While a clock moves on
-// by itself (runtime::MovingClock: a track plays) the beats come at most
-// 90 ms apart, so what a short timer shows follows time within 100 ms; while
-// none moves, nothing they look at can change without an event, and they
-// come at most a second apart. Any change made elsewhere (the user's input,
+// by itself (runtime::MovingClock: a track plays), after a beat that changed
+// nothing the next one comes twice as late, up to 90 ms apart, so what a
+// short timer shows follows time within 100 ms. While none moves, nothing
+// they look at can change without an event, so after a beat that changed
+// nothing the next one comes a second later: clocks and meters that poll with
+// nothing to show stop waking the machine. Any change made elsewhere (the user's input,
 // a descriptor ready, a posted call such as a media event, a timer started, a
 // control written by other code) brings the beat back to 10 ms at once: what
 // a short timer shows follows an event within one beat of it. Longer timers

@@ -165,10 +165,18 @@ void QtScheduler::fireBeat() {
     inBeat_ = false;
     // A beat that changed something comes back half way to the shortest
     // interval (a beat that keeps changing things is at it within a few
-    // beats, and a clock that changes once a second costs one beat more);
-    // one that changed nothing waits twice as long for the next.
-    const int pace = changes_ != before ? std::max(kShortestInterval, pace_ / 2) : std::min(2 * pace_, slowestBeat());
-    pace_ = pace;
+    // beats, and a clock that changes once a second costs one beat more).
+    // One that changed nothing waits longer: while a clock moves by itself,
+    // twice as long, up to the slowest beat that still shows its steps in
+    // time; while none moves, nothing the short timers look at can change
+    // before another event, which brings the beat back itself, so the next
+    // beat waits the slowest at once.
+    if (changes_ != before)
+        pace_ = std::max(kShortestInterval, pace_ / 2);
+    else if (runtime::MovingClock::anyMoving())
+        pace_ = std::min(2 * pace_, kSlowestBeatWhileTimeMoves);
+    else
+        pace_ = kSlowestBeatAtRest;
     if (beat_->isActive() && beat_->interval() != pace_) beat_->start(pace_);
 }
 
