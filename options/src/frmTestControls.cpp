@@ -119,7 +119,8 @@ frmTestControls::frmTestControls()
       Label32(Picture5, "Label32"), Label31(Picture5, "Label31"), Label33(Picture5, "Label33"),
       Label38(Picture7, "Label38"), Label34(Picture7, "Label34"), Opacitytext(Picture7, "Opacitytext"),
       Command5(Picture7, "Command5"),
-      Command2(*this, "Command2"), p1(*this, "p1"), Command3(*this, "Command3"), Timer1(*this, "Timer1") {
+      Command2(*this, "Command2"), p1(*this, "p1"), Command3(*this, "Command3"), Timer1(*this, "Timer1"),
+      lblKeys(*this, "lblKeys") {
     setCaption("Player Options");
     setBorderStyle(forms::BorderStyle::FixedToolWindow);
     setMinButton(false);
@@ -233,6 +234,10 @@ frmTestControls::frmTestControls()
     Timer1.setInterval(10);
     Timer1.setEnabled(false);
     Timer1.Tick = [this] { Timer1_Timer(); };
+    // Under the pages, light on the dark background: the side bar's keys,
+    // which a keyboard user would not find by the tooltips.
+    place(lblKeys, 3120, 5190, 5415, 255, "Ctrl+PgDn, Ctrl+PgUp: next or previous page");
+    lblKeys.setForeColor(forms::RGB(200, 204, 208));
 }
 
 frmTestControls::~frmTestControls() = default;
@@ -304,8 +309,9 @@ void frmTestControls::Label7_Click() { sideBar(Label7, &Picture5); }
 void frmTestControls::Label10_Click() { sideBar(Label10, &Picture4); }
 void frmTestControls::Label11_Click() { sideBar(Label11, &Picture3); }
 
-// Ctrl+PageDown and Ctrl+PageUp move to the next or previous page of the
-// side bar, so the pages can be reached without the mouse; Escape cancels.
+// Ctrl+PageDown and Ctrl+PageUp move to the next or previous entry of the
+// side bar, as a click on it does, so every entry ("Restore Default" too)
+// can be reached without the mouse; Escape cancels.
 void frmTestControls::Form_KeyDown(int& KeyCode, int Shift) {
     // Escape is "Cancel", as the window's cancel button.
     if (KeyCode == forms::vbKeyEscape && Shift == 0) {
@@ -314,15 +320,22 @@ void frmTestControls::Form_KeyDown(int& KeyCode, int Shift) {
         return;
     }
     if (Shift != forms::vbCtrlMask || (KeyCode != forms::vbKeyPageDown && KeyCode != forms::vbKeyPageUp)) return;
+    // The entries top to bottom: each one's page ("Restore Default" has
+    // none) and its click.
     const std::pair<forms::PictureBox*, void (frmTestControls::*)()> order[] = {
-        {&Picture1, &frmTestControls::Label6_Click}, {&Picture7, &frmTestControls::Label3_Click},
-        {&Picture2, &frmTestControls::Label4_Click}, {&Picture5, &frmTestControls::Label7_Click},
-        {&Picture4, &frmTestControls::Label10_Click}, {&Picture3, &frmTestControls::Label11_Click}};
-    constexpr int n = 6;
-    int shown = 0;
+        {&Picture1, &frmTestControls::Label6_Click},  {&Picture7, &frmTestControls::Label3_Click},
+        {&Picture2, &frmTestControls::Label4_Click},  {nullptr, &frmTestControls::Label5_Click},
+        {&Picture5, &frmTestControls::Label7_Click},  {&Picture4, &frmTestControls::Label10_Click},
+        {&Picture3, &frmTestControls::Label11_Click}};
+    constexpr int n = 7, restoreDefault = 3;
+    // Where the walk stands: "Restore Default" while it is marked, else the
+    // entry of the page shown (the main window's menus show a page without
+    // always marking its entry).
+    int at = 0;
     for (int i = 0; i < n; ++i)
-        if (order[i].first->visible()) shown = i;
-    int next = (shown + (KeyCode == forms::vbKeyPageDown ? 1 : n - 1)) % n;
+        if (order[i].first && order[i].first->visible()) at = i;
+    if (Label5.font().bold) at = restoreDefault;
+    int next = (at + (KeyCode == forms::vbKeyPageDown ? 1 : n - 1)) % n;
     (this->*order[next].second)();
     KeyCode = 0;
 }

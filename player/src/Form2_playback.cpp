@@ -233,6 +233,7 @@ void Form2::Label11_Click() {
 }
 
 // ---- opening outside the playlist ----
+// Neither the playlist nor the numbers change; the Info Bar follows what plays.
 
 void Form2::Label6_Click() {
     runtime::Steps step;
@@ -244,6 +245,8 @@ void Form2::Label6_Click() {
     const std::string chosen = firstChosenFile(CD1.fileName());
     if (chosen.empty()) return;
     step([&] { OpenEntry(chosen); });
+    // The Info Bar shows the file now playing, not the entry before it.
+    step([&] { pic(); });
 }
 
 void Form2::mnuopentrack_Click() {
@@ -257,6 +260,9 @@ void Form2::mnuopenurl_Click() {
     step([&] { url = forms::InputBox(" Enter URL Address Include http://"); });
     if (url.empty()) return;
     step([&] { OpenEntry(url); });
+    // An address has no ID3v1 record here to read: the Info Bar shows its
+    // defaults rather than the figures of the entry before.
+    step([&] { pic(); });
 }
 
 // ---- a file that cannot be played ----

@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -511,6 +512,53 @@ TEST_F(GstPlayer, AUrlServedOnThisMachinePlays) {
     runFor(300);
     EXPECT_EQ(ends, 1);
     EXPECT_GE(server.requests(), 1);
+}
+
+// An address whose server cannot be reached is named as such, not as a
+// stream that failed to decode: a port where nothing listens, and a server
+// that takes the connection and hangs up without a word.
+TEST_F(GstPlayer, AServerThatDoesNotAnswerIsNamedSo) {
+    auto listening = [](sockaddr_in& addr) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), len), 0);
+        EXPECT_EQ(::listen(fd, 8), 0);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        return fd;
+    };
+    auto urlOf = [](const sockaddr_in& addr) {
+        return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/nothing.mp3";
+    };
+    std::vector<std::string> errors;
+    player->setErrorHandler([&](const std::string& reason) { errors.push_back(reason); });
+    testing::internal::CaptureStderr();
+
+    sockaddr_in closed{};
+    ::close(listening(closed));  // the port is free again: the connection is refused
+    player->setFileName(urlOf(closed));
+    EXPECT_TRUE(runUntil([&] { return errors.size() == 1; }));
+
+    sockaddr_in silent{};
+    int fd = listening(silent);
+    std::atomic<bool> stop{false};
+    std::thread hangUp([&] {
+        while (!stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) ::close(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+        }
+    });
+    player->setFileName(urlOf(silent));
+    EXPECT_TRUE(runUntil([&] { return errors.size() == 2; }));
+    stop = true;
+    hangUp.join();
+    ::close(fd);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errors, (std::vector<std::string>{"The server did not answer", "The server did not answer"}));
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(player->playState(), media::Stopped);
 }
 
 // Every bus message is released: none keeps the pipeline alive after the

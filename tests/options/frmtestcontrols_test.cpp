@@ -344,17 +344,45 @@ TEST(OptionsSideBar, EachEntryShowsItsPageAndMarksItself) {
         EXPECT_EQ(l->mouseIcon().hotSpotX(), 12) << l->name();
         EXPECT_EQ(l->mouseIcon().hotSpotY(), 1) << l->name();
     }
-    // The keyboard walks the pages: Ctrl+PageDown forward, Ctrl+PageUp back.
+}
+
+// Ctrl+PageDown and Ctrl+PageUp walk the side bar as a click on each entry
+// does, "Restore Default" included (its entry is marked, the page shown
+// stays), and round from either end; a line on the window names the keys.
+TEST(OptionsSideBar, CtrlPageDownAndUpReachEveryEntry) {
+    Options p;
+    auto& o = p.window();
     o.show();
-    o.Label6.click();
-    forms::PictureBox* order[] = {&o.Picture1, &o.Picture7, &o.Picture2, &o.Picture5, &o.Picture4, &o.Picture3, &o.Picture1};
-    for (int i = 1; i < 7; ++i) {
-        o.typeKey(forms::vbKeyPageDown, forms::vbCtrlMask);
-        EXPECT_TRUE(order[i]->visible()) << i;
+    forms::Label* entries[] = {&o.Label6, &o.Label3, &o.Label4, &o.Label5, &o.Label7, &o.Label10, &o.Label11};
+    forms::PictureBox* pages[] = {&o.Picture1, &o.Picture7, &o.Picture2, nullptr, &o.Picture5, &o.Picture4, &o.Picture3};
+    forms::PictureBox* shown = &o.Picture1;
+    auto step = [&](int key, int to) {
+        o.typeKey(key, forms::vbCtrlMask);
+        if (pages[to]) shown = pages[to];
+        for (int j = 0; j < 7; ++j) EXPECT_EQ(entries[j]->font().bold, to == j) << to << " " << j;
+        for (forms::PictureBox* page : {&o.Picture1, &o.Picture2, &o.Picture3, &o.Picture4, &o.Picture5, &o.Picture7})
+            EXPECT_EQ(page->visible(), page == shown) << entries[to]->caption() << " " << page->name();
+    };
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        step(forms::vbKeyPageDown, i % 7);
     }
-    o.typeKey(forms::vbKeyPageUp, forms::vbCtrlMask);
-    EXPECT_TRUE(o.Picture3.visible());
-    EXPECT_TRUE(o.Label11.font().bold);
+    for (int i = 6; i >= -1; --i) {
+        SCOPED_TRACE(i);
+        step(forms::vbKeyPageUp, (i + 7) % 7);
+    }
+    // A page opened from the main window's menu is where the walk starts.
+    o.Picture3.setVisible(false);
+    o.Picture2.setVisible(true);
+    shown = &o.Picture2;
+    step(forms::vbKeyPageDown, 3);
+
+    bool named = false;
+    for (forms::Control* c : o.controls())
+        if (c->kind() == forms::Kind::Label && c->visible() && &c->container() == static_cast<forms::Container*>(&o) &&
+            static_cast<forms::Label*>(c)->caption().find("Ctrl+PgDn") != std::string::npos)
+            named = true;
+    EXPECT_TRUE(named) << "no line of the window names the keys";
 }
 
 TEST(OptionsStartFade, TogglesZeroAndOneAndLeavesGreyAlone) {

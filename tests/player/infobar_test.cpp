@@ -21,10 +21,12 @@ using playertest::Player;
 // A 30-character field, padded with blanks.
 std::string field(const std::string& s, std::size_t n = 30) { return (s + std::string(n, ' ')).substr(0, n); }
 
-// Ten MPEG-1 Layer III frames at 128 kbit/s and 44100 Hz, then an ID3v1 block
-// when a title is given.
-std::string mp3(const std::string* title, const std::string& artist = "", const std::string& album = "") {
-    std::string frame = std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\x55');
+// Ten MPEG-1 Layer III frames at 44100 Hz, 128 kbit/s unless 64 is asked
+// for, then an ID3v1 block when a title is given.
+std::string mp3(const std::string* title, const std::string& artist = "", const std::string& album = "",
+                int kbps = 128) {
+    std::string frame = kbps == 64 ? std::string("\xFF\xFB\x50\x00", 4) + std::string(204, '\x55')
+                                   : std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\x55');
     std::string data;
     for (int i = 0; i < 10; ++i) data += frame;
     if (title) data += "TAG" + *title + field(artist) + field(album) + "2001" + std::string(30, '\0') + "\x0c";
@@ -79,6 +81,43 @@ TEST(Pic, AFileWithoutARecordAfterOneWithShowsTheDefaultsAndStaysOpaque) {
     // A missing file is a file without a record.
     t.play(t.p.track("missing.mp3", -1));
     EXPECT_EQ(t.bar.Title.caption(), "Title: Untitled");
+}
+
+// A URL or a file from the open dialog played after a tagged track: the
+// Info Bar shows what it shows for a file without a record, or the new
+// file's own fields and figures, never the track before.
+TEST(Pic, WhatIsOpenedOutsideThePlaylistShowsNothingOfTheTrackBefore) {
+    const std::string other = field("Other"), blank = field("");
+    struct Case {
+        const char* what;
+        bool url;                  // typed into Open URL, else chosen in the open dialog
+        const std::string* title;  // the chosen file's ID3v1 title (nullptr: no record)
+        std::string shownTitle, shownArtist, shownAlbum, shownBitrate;
+    };
+    const Case cases[] = {
+        {"a URL", true, nullptr, "Title: Untitled", "Artist: Unknown", "Album: Unknown", "Bitrate"},
+        {"a file without a record", false, nullptr, "Title: Untitled", "Artist: Unknown", "Album: Unknown", "Bitrate"},
+        {"a file with its own record", false, &other, "Title: " + other, "Artist: " + blank, "Album: " + blank,
+         "Bitrate: 64 Kbps 44100 Hz"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Bar t;
+        const std::string first = field("First");
+        t.play(t.file("first.mp3", mp3(&first, "Someone", "Some Album")));
+        ASSERT_EQ(t.bar.Bitrate.caption(), "Bitrate: 128 Kbps 44100 Hz");
+        if (k.url) {
+            t.p.env.dialogs.answerInputBox(std::string("http://127.0.0.1:8123/vbr.mp3"));
+            t.f.mnuopenurl_Click();
+        } else {
+            t.p.env.dialogs.answerFileDialog({true, {t.file("other.mp3", mp3(k.title, "", "", 64))}});
+            t.f.Label6_Click();
+        }
+        EXPECT_EQ(t.bar.Title.caption(), k.shownTitle);
+        EXPECT_EQ(t.bar.Artist.caption(), k.shownArtist);
+        EXPECT_EQ(t.bar.Album.caption(), k.shownAlbum);
+        EXPECT_EQ(t.bar.Bitrate.caption(), k.shownBitrate);
+    }
 }
 
 TEST(Pic, ARefusedFileNameReachesTheCallersStep) {

@@ -396,7 +396,7 @@ TEST(OpenFile, TheDialogPlaysOneFile) {
     EXPECT_EQ(shown.file.filters[0].description, "Music Files(*.Mp3 *.Wav *.Mid *.Wma) ");
     EXPECT_EQ(shown.file.filters[0].patterns, "*.Mp3; *.Wav; *.Mid; *.Wma");
     EXPECT_EQ(t.playing(), x);
-    // Neither the numbers nor the Info Bar change.
+    // The numbers do not change.
     EXPECT_EQ(t.f.Label4.caption(), "2");
     EXPECT_EQ(t.f.Label2.caption(), "3");
 }

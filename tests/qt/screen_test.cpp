@@ -279,11 +279,15 @@ TEST(ScreenKeys, TextBoxesOfOneLineOrManyShowTheFocusMark) {
 }
 
 // Check boxes and option buttons, one too narrow to show its caption (a
-// label beside it names it, as the options window's file types are named).
+// label beside it names it, as the options window's file types are named),
+// and a drop-down list, empty as the contact window's reason opens and with
+// a line chosen.
 struct Ticks : forms::Form {
     forms::CheckBox Check1{*this, "Check1"};
     forms::CheckBox Bare{*this, "Bare"};
     forms::OptionButton Option1{*this, "Option1"};
+    forms::ComboBox Combo1{*this, "Combo1"};
+    forms::ComboBox Combo2{*this, "Combo2"};
     forms::CommandButton cmdOK{*this, "cmdOK"};
     Ticks() : Form("Ticks") {
         setCaption("Ticks");
@@ -294,19 +298,30 @@ struct Ticks : forms::Form {
         Bare.setRectTwips(10 * 15, 40 * 15, 17 * 15, 17 * 15);
         Option1.setCaption("Left");
         Option1.setRectTwips(10 * 15, 70 * 15, 100 * 15, 20 * 15);
+        for (forms::ComboBox* c : {&Combo1, &Combo2}) {
+            c->setStyle(2);
+            c->setRectTwips(120 * 15, (c == &Combo1 ? 10 : 40) * 15, 130 * 15, 21 * 15);
+        }
         cmdOK.setCaption("OK");
         cmdOK.setRectTwips(150 * 15, 90 * 15, 80 * 15, 25 * 15);
+    }
+    void Form_Load() override {
+        for (const char* line : {"Bug Report", "Question"}) {
+            Combo1.addItem(line);
+            Combo2.addItem(line);
+        }
+        Combo2.setListIndex(1);
     }
 };
 
 // The focus mark shows however the focus came: by Tab, by code, or when the
 // window opened with the focus there.
-TEST(ScreenKeys, CheckBoxesAndOptionButtonsShowTheFocusMark) {
+TEST(ScreenKeys, CheckBoxesOptionButtonsAndDropDownListsShowTheFocusMark) {
     auto& f = forms::Get<Ticks>();
     f.show();
     f.zOrder(0);
     ASSERT_TRUE(screen().waitUntil([&] { return screen().focusedControl() == &f.Check1; }, 3000));
-    for (forms::Control* c : std::initializer_list<forms::Control*>{&f.Check1, &f.Bare, &f.Option1}) {
+    for (forms::Control* c : std::initializer_list<forms::Control*>{&f.Check1, &f.Bare, &f.Option1, &f.Combo1, &f.Combo2}) {
         SCOPED_TRACE(c->name());
         focusOn(f.cmdOK);
         screen().processEvents(50);

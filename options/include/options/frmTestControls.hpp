@@ -56,6 +56,7 @@ public:
     forms::ProgressBar p1;
     forms::CommandButton Command3;  // Done
     forms::Timer Timer1;
+    forms::Label lblKeys;  // the keys that walk the side bar
 
     void Form_Load() override;
     void Form_Resize() override;

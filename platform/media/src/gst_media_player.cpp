@@ -142,6 +142,9 @@ struct GstMediaPlayer::Impl {
     bool buffering = false;
     bool live = false;
     bool isRolling = false;
+    // The HTTP status the source reported for this file; 0 when it made no
+    // connection or the server hung up without answering, -1 before any word.
+    int httpStatus = -1;
     double durationCache = 0.0;
     double rate = DefaultRate;
     std::int32_t volume = DefaultVolume;
@@ -179,6 +182,9 @@ struct GstMediaPlayer::Impl {
             break;
         case GST_MESSAGE_STATE_CHANGED:
             wanted = GST_MESSAGE_SRC(msg) == GST_OBJECT(impl->playbin);
+            break;
+        case GST_MESSAGE_ELEMENT:
+            wanted = gst_message_has_name(msg, "http-headers");  // posted before a source's error
             break;
         default:
             break;
@@ -221,6 +227,12 @@ struct GstMediaPlayer::Impl {
         case GST_MESSAGE_DURATION_CHANGED:
             queryDuration(true);
             break;
+        case GST_MESSAGE_ELEMENT: {
+            guint status = 0;
+            if (gst_structure_get_uint(gst_message_get_structure(msg), "http-status-code", &status))
+                httpStatus = static_cast<int>(status);
+            break;
+        }
         case GST_MESSAGE_BUFFERING: {
             gint percent = 100;
             gst_message_parse_buffering(msg, &percent);
@@ -236,9 +248,15 @@ struct GstMediaPlayer::Impl {
         }
     }
 
-    // What a user is told of a pipeline's error, in a few words.
-    static std::string reasonOf(const GError* err) {
+    // What a user is told of a pipeline's error, in a few words. The element
+    // that reads the file or address stopping on an error of its own is a
+    // failure to read, not to decode (over HTTP without an answer, the
+    // server could not be reached); one that stopped because what follows
+    // it refused the data keeps the stream error's meaning.
+    static std::string reasonOf(const GError* err, bool sourceFailed, int httpStatus) {
         if (!err) return "Cannot be played";
+        if (sourceFailed && err->domain == GST_STREAM_ERROR)
+            return httpStatus == 0 ? "The server did not answer" : "Cannot be read";
         if (err->domain == GST_STREAM_ERROR) {
             switch (err->code) {
             case GST_STREAM_ERROR_TYPE_NOT_FOUND:
@@ -267,6 +285,19 @@ struct GstMediaPlayer::Impl {
         return err->message ? err->message : "Cannot be played";
     }
 
+    // Whether an error was posted by the pipeline's source element because its
+    // own reading failed (flow "error"), rather than because an element after
+    // it refused the data (not linked, not negotiated).
+    static bool sourceFailed(GstMessage* msg) {
+        GstObject* src = GST_MESSAGE_SRC(msg);
+        if (!src || !GST_IS_ELEMENT(src) || !GST_OBJECT_FLAG_IS_SET(src, GST_ELEMENT_FLAG_SOURCE)) return false;
+        const GstStructure* details = nullptr;
+        gst_message_parse_error_details(msg, &details);
+        gint flow = GST_FLOW_ERROR;
+        if (details) gst_structure_get_int(details, "flow-return", &flow);
+        return flow == GST_FLOW_ERROR;
+    }
+
     void onError(GstMessage* msg) {
         if (phase == Phase::Failed || phase == Phase::Closed) return;
         GError* err = nullptr;
@@ -274,7 +305,7 @@ struct GstMediaPlayer::Impl {
         gst_message_parse_error(msg, &err, &debug);
         std::fprintf(stderr, "dovetune: cannot play \"%s\": %s\n", openName.c_str(),
                      err ? err->message : "unknown error");
-        const std::string reason = reasonOf(err);
+        const std::string reason = reasonOf(err, sourceFailed(msg), httpStatus);
         if (err) g_error_free(err);
         g_free(debug);
         gst_element_set_state(playbin, GST_STATE_NULL);
@@ -362,6 +393,7 @@ struct GstMediaPlayer::Impl {
         intent = Stopped;
         pendingPosition = lastPosition = 0.0;
         seekPending = atEnd = buffering = live = isRolling = false;
+        httpStatus = -1;
         durationCache = 0.0;
     }
 

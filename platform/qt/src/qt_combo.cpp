@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVariant>
 
 #include "qt_form_peer.hpp"
@@ -18,9 +20,28 @@ int ComboListStyle::styleHint(StyleHint hint, const QStyleOption* option, const 
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
+void ComboWidget::paintEvent(QPaintEvent* e) {
+    if (isEditable()) {
+        QComboBox::paintEvent(e);
+        return;
+    }
+    // As QComboBox paints itself, with one mark of our own for the focus,
+    // clear of the text (which the style starts at the field's left edge).
+    QStylePainter p(this);
+    p.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.state &= ~QStyle::State_HasFocus;
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    if (!hasFocus()) return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    drawFocusMark(p, field.adjusted(-2, 1, -1, -2), palette().color(QPalette::Text));
+}
+
 QWidget* QtFormPeer::makeComboBox(Control& c, QWidget* parent) {
     auto& cb = static_cast<forms::ComboBox&>(c);
-    auto* b = new QComboBox(parent);
+    auto* b = new ComboWidget(parent);
     auto* look = new ComboListStyle;
     look->setParent(b);
     b->setStyle(look);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
 #include <QImage>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -91,6 +92,18 @@ using CheckWidget =
     TickWidget<QCheckBox, QStyle::CE_CheckBox, QStyle::SE_CheckBoxFocusRect, QStyle::SE_CheckBoxIndicator>;
 using OptionWidget =
     TickWidget<QRadioButton, QStyle::CE_RadioButton, QStyle::SE_RadioButtonFocusRect, QStyle::SE_RadioButtonIndicator>;
+
+// A combo box. One that takes no typing (a drop-down list) shows the focus
+// mark inside its field while it has the focus, however the focus came (the
+// style marks it only after Qt moved the focus by a key); one that takes
+// typing shows the focus by its caret and frame, as a text box does.
+class ComboWidget : public QComboBox {
+public:
+    explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // The lines of a list: the line that holds the list's focus is framed by the
 // focus mark (the style's own marking is left out, so there is one mark).

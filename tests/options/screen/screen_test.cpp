@@ -195,11 +195,22 @@ TEST(OptionsScreen, BothWindowsWithTheKeyboardAlone) {
     ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(c); }, 3000));
     c.zOrder(0);
     qt.processEvents(300);
+    // The reason box it opens in shows the focus mark, and loses it with the focus.
+    ASSERT_EQ(qt.focusedControl(), &c.Combo1);
+    const forms::Picture marked = qt.grabControl(c.Combo1);
     std::vector<forms::Control*> seen;
     for (int i = 0; i < 9; ++i) {
         seen.push_back(qt.focusedControl());
         qt.pressKey(c, forms::vbKeyTab);
         qt.processEvents(30);
+        if (i == 0) {
+            ASSERT_TRUE(qt.waitUntil([&] { return qt.focusedControl() == &c.Name1; }, 2000));
+            const forms::Picture plain = qt.grabControl(c.Combo1);
+            int changed = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) changed += plain.pixel(x, y) != marked.pixel(x, y);
+            EXPECT_GT(changed, 20) << "the reason box shows no focus mark";
+        }
     }
     const std::vector<forms::Control*> want = {&c.Combo1, &c.Name1, &c.Text1, &c.Text2, &c.Text3,
                                                &c.Text4,  &c.Command1, &c.Command2, &c.Combo1};

@@ -81,7 +81,8 @@ public:
     // audio, no decoder for it, unreadable). The control has stopped and
     // raises no end-of-stream for it; the argument says why in a few words
     // ("Not audio", "No decoder for it", "Cannot be decoded", "Cannot be
-    // read", "File not found", or the media framework's own text). Raised
+    // read", "File not found", "The server did not answer" for an address
+    // whose server cannot be reached, or the media framework's own text). Raised
     // once per file, on the UI thread, never from inside a write or a call.
     using ErrorHandler = std::function<void(const std::string& reason)>;
     void setErrorHandler(ErrorHandler handler) { error_ = std::move(handler); }
