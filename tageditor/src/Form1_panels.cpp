@@ -230,7 +230,8 @@ void Form1::Command15_Click() {
 }
 
 // The end of the download: the bar full, the outcome under it, and the
-// picture of the artist on disk in view (the new one, or the old one kept).
+// picture of the artist on disk in view (the new one, the old one kept, or
+// the default picture where there is none).
 void Form1::pictureDownloadEnded(const sys::DownloadResult& result) {
     pictureDownload_.reset();
     runtime::Steps step;
@@ -242,6 +243,8 @@ void Form1::pictureDownloadEnded(const sys::DownloadResult& result) {
         LabelProgress.setToolTipText(result.ok ? std::string() : text);  // the whole reason, where it is cut
     });
     step([&] { Command15.setEnabled(true); });
+    // As the cycle shows it: the default picture where the artist has none.
+    step([&] { showPicture(Image4, firstDefaultPicture()); });
     step([&] { showPicture(Image4, artistPicturePath(txtartist.text())); });
 }
 

@@ -611,6 +611,13 @@ TEST(EditorPanels, AFailedDownloadKeepsTheOldPictureAndSaysWhy) {
         EXPECT_EQ(f.LabelProgress.toolTipText(), label);
         EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg")));
         EXPECT_EQ(e.shownCount(), 0u);
+
+        // An artist without a picture on disk: the default picture, not the
+        // picture shown before.
+        f.txtartist.setText("Nobody");
+        download(e);
+        EXPECT_FALSE(fs::exists(e.artistFile("Nobody.jpg")));
+        EXPECT_TRUE(samePixels(f.Image4.picture(), e.firstDefault()));
     }
 }
 
