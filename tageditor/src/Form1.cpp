@@ -650,6 +650,10 @@ void Form1::Form_KeyDown(int& KeyCode, int Shift) {
     Label1_Click();
 }
 
+// Closing the window abandons a picture download still running: its
+// connection is cut at once and the old picture stays.
+void Form1::Form_Unload(int& /*Cancel*/) { pictureDownload_.reset(); }
+
 void Form1::Idtag_Click() {
     runtime::Steps step;
     step([&] { setId3v1Enabled(Idtag.value() != 0); });

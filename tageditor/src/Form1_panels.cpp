@@ -4,7 +4,10 @@
 
 #include "tageditor/Form1.hpp"
 
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "player/addresses.hpp"
@@ -19,6 +22,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 const char* const kWaiting = "Please Wait For Few Seconds Trying To Cennect..";
+const char* const kDownloaded = "Picture downloaded.";
 const char* const kPictureFilter =
     "Pictures (*.jpg;*.jpeg;*.gif;*.bmp;*.png)|*.jpg;*.jpeg;*.gif;*.bmp;*.png|All Files (*.*)|*.*";
 
@@ -55,6 +59,18 @@ bool isArtistPicture(const std::string& path) {
 // Loads a picture file into the image; a missing or unreadable file fails and
 // the image keeps what it showed.
 void showPicture(forms::Image& image, const std::string& path) { image.setPicture(forms::LoadPicture(path)); }
+
+// What a download may put in place of an artist's picture: a picture of a
+// kind the panel shows (BMP, GIF, JPEG, PNG). Runs on the download's thread.
+std::string pictureRefusal(std::string_view body) {
+    if (body.empty()) return "not a picture (the answer was empty)";
+    try {
+        (void)forms::decodePicture(body);
+    } catch (const runtime::Error&) {
+        return "not a picture";
+    }
+    return {};
+}
 
 void tell(const std::string& text, int style) {
     try {
@@ -188,32 +204,61 @@ void Form1::Command14_Click() {
 }
 
 // Download: fetches the artist's picture from the web folder into the
-// artist's picture file, whole or not at all, then waits 100 ticks of Timer5
-// before it shows the picture.
+// artist's picture file. The fetch runs on a thread of its own, so the
+// windows go on meanwhile; Download waits disabled, and the bar moves. Only
+// a whole picture replaces the old file.
 void Form1::Command15_Click() {
+    if (pictureDownload_) return;
     runtime::Steps step;
-    sys::DownloadResult result;
-    result.reason = "the download did not run";
-    step([&] {
-        const std::string artist = txtartist.text();
-        result = sys::DownloadUrlToFile(artistPictureUrl(artist), artistPicturePath(artist), pictureDownloadLimits);
-    });
+    step([&] { Command15.setEnabled(false); });
     step([&] { ProgressBar1.setValue(0); });
     step([&] {
-        const std::string text = result.ok ? std::string(kWaiting) : "Download failed: " + result.reason;
+        LabelProgress.setCaption(kWaiting);
+        LabelProgress.setToolTipText("");
+    });
+    step([&] { Timer5.setEnabled(true); });
+    const std::string artist = txtartist.text();
+    try {
+        pictureDownload_ = std::make_unique<sys::UrlDownloading>(
+            artistPictureUrl(artist), artistPicturePath(artist), pictureDownloadLimits, pictureRefusal,
+            [this](const sys::DownloadResult& result) { pictureDownloadEnded(result); });
+    } catch (const std::exception& e) {  // no thread for it
+        sys::DownloadResult failed;
+        failed.reason = e.what();
+        pictureDownloadEnded(failed);
+    }
+}
+
+// The end of the download: the bar full, the outcome under it, and the
+// picture of the artist on disk in view (the new one, the old one kept, or
+// the default picture where there is none).
+void Form1::pictureDownloadEnded(const sys::DownloadResult& result) {
+    pictureDownload_.reset();
+    runtime::Steps step;
+    step([&] { Timer5.setEnabled(false); });
+    step([&] { ProgressBar1.setValue(ProgressBar1.max()); });
+    step([&] {
+        const std::string text = result.ok ? std::string(kDownloaded) : "Download failed: " + result.reason;
         LabelProgress.setCaption(text);
         LabelProgress.setToolTipText(result.ok ? std::string() : text);  // the whole reason, where it is cut
     });
-    step([&] { Timer5.setEnabled(true); });
+    step([&] { Command15.setEnabled(true); });
+    // As the cycle shows it: the default picture where the artist has none.
+    step([&] { showPicture(Image4, firstDefaultPicture()); });
+    step([&] { showPicture(Image4, artistPicturePath(txtartist.text())); });
 }
 
+// While the download runs the bar moves one step a tick and stops short of
+// full: it fills when the download ends.
 void Form1::Timer5_Timer() {
     runtime::Steps step;
-    step([&] { ProgressBar1.setValue(ProgressBar1.value() + 1); });
-    if (ProgressBar1.value() == ProgressBar1.max()) {
-        step([&] { showPicture(Image4, artistPicturePath(txtartist.text())); });
+    if (!pictureDownload_) {
         step([&] { Timer5.setEnabled(false); });
+        return;
     }
+    step([&] {
+        if (ProgressBar1.value() < ProgressBar1.max() - 1) ProgressBar1.setValue(ProgressBar1.value() + 1);
+    });
 }
 
 }  // namespace tageditor

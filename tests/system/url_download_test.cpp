@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "../runtime/fs_test_support.hpp"
 #include "nettest/scripted_server.hpp"
+#include "runtime/scheduler.hpp"
 #include "testsupport/support.hpp"
 
 using sys::DownloadLimits;
@@ -86,19 +91,25 @@ TEST(UrlDownload, FailuresLeaveTheOldFileAndSayWhy) {
              c.readHead();
              c.send(answer("404 Not Found", "<html>no such picture</html>"));
          },
-         404, "HTTP 404 Not Found"},
+         404, "HTTP/1.1 404 Not Found"},
         {"server error",
          [](nettest::Connection& c) {
              c.readHead();
              c.send(answer("500 Internal Server Error", "oops"));
          },
-         500, "HTTP 500"},
+         500, "HTTP/1.1 500 Internal Server Error"},
+        {"a status of the server's own wording",
+         [](nettest::Connection& c) {
+             c.readHead();
+             c.send(answer("503 Back at Noon", ""));
+         },
+         503, "HTTP/1.1 503 Back at Noon"},
         {"truncated body",
          [](nettest::Connection& c) {
              c.readHead();
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + pictureBytes(400));
          },
-         200, "remaining"},
+         200, "the answer ended early"},
         {"truncated chunked body",
          [](nettest::Connection& c) {
              c.readHead();
@@ -131,6 +142,46 @@ TEST(UrlDownload, FailuresLeaveTheOldFileAndSayWhy) {
     }
 }
 
+// A length that is no number is no length: the answer is refused, not cut
+// to the digits in front ("12abc" would keep 12 bytes of the body).
+TEST(UrlDownload, ALengthThatIsNoNumberFails) {
+    const std::string body = pictureBytes(363);
+    // libcurl itself refuses a few (in its own words); the others it would
+    // take as the digits in front of them.
+    const struct {
+        std::string length, says;
+    } cases[] = {
+        {"12abc", "the answer's length \"12abc\" is not a number"},
+        {"0x20", "the answer's length \"0x20\" is not a number"},
+        {"1 2", "the answer's length \"1 2\" is not a number"},
+        {"12, 13", "the answer's length \"12, 13\" is not a number"},
+        {"+363", "the answer's length \"+363\" is not a number"},
+        {"-5", "Content-Length"},
+        {"", "Content-Length"},
+    };
+    for (const auto& [length, says] : cases) {
+        SCOPED_TRACE(length);
+        nettest::ScriptedServer server([&](nettest::Connection& c) {
+            c.readHead();
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n" + body);
+        });
+        Target t;
+        auto result = DownloadUrlToFile(server.url("/Artist/A.jpg"), t.path);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.reason.find(says), std::string::npos) << result.reason;
+        t.expectUntouched();
+    }
+    // The same length twice is still that length.
+    nettest::ScriptedServer server([&](nettest::Connection& c) {
+        c.readHead();
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 363, 363\r\nConnection: close\r\n\r\n" + body);
+    });
+    Target t;
+    auto result = DownloadUrlToFile(server.url("/Artist/A.jpg"), t.path);
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(readFile(t.path), body);
+}
+
 TEST(UrlDownload, OnlyHttpAndHttpsAddresses) {
     Target t;
     for (std::string url : {std::string("file://") + t.path, std::string("ftp://127.0.0.1/x.jpg"),
@@ -161,23 +212,113 @@ TEST(UrlDownload, RefusedConnectionAndMissingFolder) {
     t.expectUntouched();
 }
 
+// A server that says nothing, stops in the middle or sends a byte at a time
+// never holds the download past its limit.
 TEST(UrlDownload, StallingServerEndsAtTheTimeLimit) {
-    nettest::Gate done;
+    struct Case {
+        const char* name;
+        std::function<void(nettest::Connection&)> answer;
+    } cases[] = {
+        {"silent", [](nettest::Connection& c) { c.waitForPeerClose(5000); }},
+        {"stopped",
+         [](nettest::Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+             c.waitForPeerClose(5000);
+         }},
+        {"trickle",
+         [](nettest::Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+             for (int i = 0; i < 100; ++i)
+                 if (!c.send("x") || c.waitForPeerClose(50)) break;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        nettest::ScriptedServer server([&](nettest::Connection& c) {
+            c.readHead();
+            k.answer(c);
+        });
+        Target t;
+        DownloadLimits limits;
+        limits.totalTimeoutMs = 300;
+        auto start = std::chrono::steady_clock::now();
+        auto result = DownloadUrlToFile(server.url("/slow.jpg"), t.path, limits);
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.reason.find("timed out (no complete answer within 0.3 seconds)"), std::string::npos)
+            << result.reason;
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_TRUE(server.waitForConnections(1, 3000));  // the connection is closed, not left waiting
+        t.expectUntouched();
+    }
+}
+
+TEST(UrlDownload, ACheckDecidesWhetherTheBodyReplacesTheFile) {
+    const std::string body = pictureBytes(363);
     nettest::ScriptedServer server([&](nettest::Connection& c) {
         c.readHead();
-        c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
-        done.wait(5000);  // and nothing more
+        c.send(answer("200 OK", body));
     });
     Target t;
-    DownloadLimits limits;
-    limits.totalTimeoutMs = 300;
-    auto start = std::chrono::steady_clock::now();
-    auto result = DownloadUrlToFile(server.url("/slow.jpg"), t.path, limits);
-    auto took = std::chrono::steady_clock::now() - start;
-    done.open();
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.reason.find("timed out"), std::string::npos) << result.reason;
-    EXPECT_LT(took, std::chrono::seconds(3));
+    std::string seen;
+    auto refused = DownloadUrlToFile(server.url("/A.jpg"), t.path, {}, [&](std::string_view bytes) {
+        seen = bytes;
+        return std::string("not a picture");
+    });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.reason, "not a picture");
+    EXPECT_EQ(seen, body);
+    t.expectUntouched();
+    auto taken = DownloadUrlToFile(server.url("/A.jpg"), t.path, {}, [](std::string_view) { return std::string(); });
+    EXPECT_TRUE(taken.ok) << taken.reason;
+    EXPECT_EQ(readFile(t.path), body);
+}
+
+// In the background the caller goes on while the server waits; the outcome
+// comes on the UI thread, and destroying the download first cuts it at once
+// and leaves the file.
+TEST(UrlDownload, InTheBackgroundTheCallerGoesOnAndMayAbandonIt) {
+    runtime::ManualScheduler ui;
+    runtime::Scheduler::setCurrent(&ui);
+    struct Restore {
+        ~Restore() { runtime::Scheduler::setCurrent(nullptr); }
+    } restore;
+    const std::string body = pictureBytes(363);
+    {
+        nettest::Gate goOn;
+        nettest::ScriptedServer server([&](nettest::Connection& c) {
+            c.readHead();
+            if (goOn.wait(10000)) c.send(answer("200 OK", body));
+        });
+        Target t;
+        std::optional<sys::DownloadResult> got;
+        std::thread::id doneOn;
+        sys::UrlDownloading fetching(server.url("/A.jpg"), t.path, {}, {}, [&](const sys::DownloadResult& r) {
+            got = r;
+            doneOn = std::this_thread::get_id();
+        });
+        EXPECT_FALSE(got.has_value());  // back before the server answered
+        goOn.open();
+        ASSERT_TRUE(ui.runUntil([&] { return got.has_value(); }, 10000));
+        EXPECT_TRUE(got->ok) << got->reason;
+        EXPECT_EQ(doneOn, std::this_thread::get_id());
+        EXPECT_EQ(readFile(t.path), body);
+    }
+    nettest::Gate cut;
+    nettest::ScriptedServer server([&](nettest::Connection& c) {
+        c.readHead();
+        if (c.waitForPeerClose(20000)) cut.open();
+    });
+    Target t;
+    bool called = false;
+    auto fetching = std::make_unique<sys::UrlDownloading>(server.url("/A.jpg"), t.path, DownloadLimits{},
+                                                          sys::DownloadCheck{},
+                                                          [&](const sys::DownloadResult&) { called = true; });
+    ASSERT_TRUE(ui.runUntil([&] { return server.requests().size() == 1; }, 5000));
+    fetching.reset();
+    EXPECT_TRUE(cut.wait(5000)) << "the connection was not cut";
+    ui.runUntil([] { return false; }, 200);
+    EXPECT_FALSE(called);
     t.expectUntouched();
 }
 

@@ -1,8 +1,9 @@
 // The side panels and the artist pictures: the cycle click by click, Add and
 // Remove on the program's Artist folder, and the download against a scripted
-// server on 127.0.0.1 (whole pictures only, the reason of a failure shown, the
-// picture shown 100 ticks after the click); hostile artist texts never name a
-// path outside the Artist folder.
+// server on 127.0.0.1 (on a thread of its own while the windows go on, whole
+// pictures only, the reason of a failure shown, the picture on disk shown when
+// it ends, abandoned when the editor closes); hostile artist texts never name
+// a path outside the Artist folder.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -398,14 +399,154 @@ std::string answer(const std::string& status, const std::string& body, const std
            "Connection: close\r\n\r\n" + body;
 }
 
+const char* const kWaiting = "Please Wait For Few Seconds Trying To Cennect..";
+
 // Ticks Timer5 n times.
 void tick(Editor& e, int n) {
     for (int i = 0; i < n; ++i) e.env().scheduler.advance(100);
 }
 
+// Presses Download and waits (in real time) until the fetch has ended: it
+// runs on a thread of its own and its outcome comes back to the window,
+// which enables Download again.
+void download(Panels& e) {
+    e.press(e.f().Command15);
+    EXPECT_TRUE(e.env().scheduler.runUntil([&] { return e.f().Command15.enabled(); }, 10000))
+        << "the download did not end";
+}
+
+// A picture the panel shows: a JPEG where ImageMagick is at hand (cut short
+// it still decodes, so only its length tells it is not whole), else a BMP.
+std::string goodPicture() {
+    return jpegBytes().empty() ? bmpBytes(forms::RGB(20, 160, 220), 32) : jpegBytes();
+}
+
 }  // namespace
 
-TEST(EditorPanels, ADownloadedPictureShowsAfterHundredTicks) {
+// Every answer the server may give: while the fetch waits for it the windows
+// go on (Download returns at once and stays disabled, the main window plays
+// the entry double-clicked, the bar moves), and when it ends the file holds
+// the old picture byte for byte unless a complete 2xx answer of a picture
+// came, the label says which, and the panel shows the picture on disk.
+TEST(EditorPanels, OnlyAWholePictureReplacesTheOldOneAndTheWindowsGoOnMeanwhile) {
+    const std::string old = bmpBytes(forms::RGB(200, 0, 0));
+    const std::string good = goodPicture();
+    const std::string html = "<html><body>No such picture.</body></html>\r\n";
+    ASSERT_EQ(html.size(), 44u);
+    struct Case {
+        const char* name;
+        std::function<void(nettest::Connection&)> answer;  // after the test lets the server go on
+        long limitMs;                                       // the fetch's time limit
+        bool replaced;
+        const char* says;  // a part of LabelProgress's text
+    };
+    const Case cases[] = {
+        {"silent", [](nettest::Connection& c) { c.waitForPeerClose(10000); }, 1000, false, "timed out"},
+        {"trickle",
+         [&](nettest::Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(good.size()) + "\r\n\r\n");
+             for (char byte : good)  // one byte a second
+                 if (!c.send(std::string(1, byte)) || c.waitForPeerClose(1000)) break;
+         },
+         2500, false, "timed out"},
+        {"empty", [](nettest::Connection& c) { c.send(answer("200 OK", "")); }, 30000, false, "not a picture"},
+        {"HTML page",
+         [&](nettest::Connection& c) { c.send(answer("200 OK", html, "Content-Type: text/html\r\n")); }, 30000,
+         false, "not a picture"},
+        {"garbage length",
+         [&](nettest::Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\nConnection: close\r\n\r\n" + good);
+         },
+         30000, false, "\"12abc\" is not a number"},
+        {"short body",
+         [&](nettest::Connection& c) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(good.size()) +
+                    "\r\nConnection: close\r\n\r\n" + good.substr(0, good.size() - 40));
+         },
+         30000, false, "the answer ended early"},
+        {"error status",
+         [&](nettest::Connection& c) { c.send(answer("404 Not Found", html, "Content-Type: text/html\r\n")); },
+         30000, false, "HTTP/1.1 404 Not Found"},
+        {"good picture", [&](nettest::Connection& c) { c.send(answer("200 OK", good, "Content-Type: image/jpeg\r\n")); },
+         30000, true, "downloaded"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        nettest::Gate goOn;
+        nettest::ScriptedServer server([&](nettest::Connection& c) {
+            c.readHead();
+            if (goOn.wait(10000)) k.answer(c);
+        });
+        testsupport::ScopedEnv web("DOVETUNE_ARTIST_URL", server.url("/Artist/"));
+        Panels e;
+        auto& f = e.f();
+        auto& main = e.player.form2();
+        const std::string a = e.player.track("a.mp3", 100), b = e.player.track("b.mp3", 200);
+        e.player.fill({a, b});
+        f.pictureDownloadLimits.totalTimeoutMs = k.limitMs;
+        testsupport::writeFile(e.artistFile("Queen.jpg"), old);
+        f.txtartist.setText("Queen");
+        f.Command16.click();
+        ASSERT_TRUE(e.shows(e.artistFile("Queen.jpg")));
+
+        e.press(f.Command15);
+        // The server has not answered: the fetch waits, and the windows go on.
+        EXPECT_FALSE(f.Command15.enabled());
+        EXPECT_EQ(f.LabelProgress.caption(), kWaiting);
+        EXPECT_EQ(f.ProgressBar1.value(), 0);
+        main.List2.doubleClickItem(1);
+        EXPECT_EQ(e.media->fileName(), b);
+        tick(e, 3);
+        EXPECT_EQ(f.ProgressBar1.value(), 3);
+        f.Command15.click();  // disabled: no second fetch
+        EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg")));
+
+        goOn.open();
+        ASSERT_TRUE(e.env().scheduler.runUntil([&] { return f.Command15.enabled(); }, 10000));
+        EXPECT_TRUE(server.waitForConnections(1, 5000));  // the connection is not left open
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), k.replaced ? good : old);
+        EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}));
+        const std::string label = f.LabelProgress.caption();
+        EXPECT_NE(label.find(k.says), std::string::npos) << label;
+        EXPECT_EQ(label.rfind("Download failed: ", 0) == 0, !k.replaced) << label;
+        EXPECT_FALSE(f.Timer5.enabled());
+        EXPECT_EQ(f.ProgressBar1.value(), 100);
+        EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg")));  // the picture on disk
+        EXPECT_EQ(e.shownCount(), 0u);
+    }
+}
+
+// Closing the editor while the fetch waits abandons it: the window goes at
+// once, the connection is cut, the old picture stays and nothing comes back.
+TEST(EditorPanels, ClosingTheEditorAbandonsTheFetch) {
+    const std::string old = bmpBytes(forms::RGB(200, 0, 0));
+    nettest::Gate finished;
+    nettest::ScriptedServer server([&](nettest::Connection& c) {
+        c.readHead();
+        if (c.waitForPeerClose(20000)) finished.open();
+    });
+    testsupport::ScopedEnv web("DOVETUNE_ARTIST_URL", server.url("/Artist/"));
+    Panels e;
+    auto& f = e.f();
+    testsupport::writeFile(e.artistFile("Queen.jpg"), old);
+    f.txtartist.setText("Queen");
+    e.press(f.Command15);
+    ASSERT_FALSE(f.Command15.enabled());
+    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return server.requests().size() == 1; }, 5000));
+    f.unload();
+    EXPECT_FALSE(forms::IsLoaded<tageditor::Form1>());
+    EXPECT_TRUE(finished.wait(5000)) << "the connection was not cut";
+    e.env().scheduler.runUntil([] { return false; }, 200);
+    e.env().scheduler.advance(20000);
+    EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), old);
+    EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}));
+    EXPECT_EQ(e.shownCount(), 0u);
+    // The editor opened again starts with Download free.
+    EXPECT_TRUE(e.f().Command15.enabled());
+}
+
+TEST(EditorPanels, ADownloadedPictureShowsWhenTheFetchEnds) {
     const std::string jpeg = jpegBytes();
     if (jpeg.empty()) GTEST_SKIP() << "ImageMagick's convert is needed to make a JPEG";
     nettest::ScriptedServer server([&](nettest::Connection& c) {
@@ -418,27 +559,21 @@ TEST(EditorPanels, ADownloadedPictureShowsAfterHundredTicks) {
     f.txtartist.setText("AC/DC & Friends");
     f.Command16.click();
     ASSERT_TRUE(samePixels(f.Image4.picture(), e.firstDefault()));
-    e.press(f.Command15);
+    download(e);
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string request = server.requests()[0];
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /Artist/AC%2FDC%20%26%20Friends.jpg HTTP/1.1");
     const std::string stored = e.artistFile("AC-DC & Friends.jpg");
     EXPECT_EQ(testsupport::readFile(stored), jpeg);
-    EXPECT_EQ(f.LabelProgress.caption(), "Please Wait For Few Seconds Trying To Cennect..");
-    EXPECT_EQ(f.ProgressBar1.value(), 0);
-    EXPECT_TRUE(f.Timer5.enabled());
-    tick(e, 99);
-    EXPECT_EQ(f.ProgressBar1.value(), 99);
-    EXPECT_TRUE(samePixels(f.Image4.picture(), e.firstDefault()));  // not yet
-    tick(e, 1);
     EXPECT_EQ(f.ProgressBar1.value(), 100);
     EXPECT_FALSE(f.Timer5.enabled());
     EXPECT_TRUE(e.shows(stored));
     EXPECT_EQ(f.Image4.picture().width(), 32);
-    EXPECT_EQ(f.LabelProgress.caption(), "Please Wait For Few Seconds Trying To Cennect..");  // kept
     EXPECT_EQ(e.shownCount(), 0u);
 }
 
+// A redirect the fetch refuses, and a picture of a kind the panel does not
+// show (an icon): the old picture stays.
 TEST(EditorPanels, AFailedDownloadKeepsTheOldPictureAndSaysWhy) {
     const std::string old = bmpBytes(forms::RGB(200, 0, 0));
     struct Case {
@@ -446,55 +581,43 @@ TEST(EditorPanels, AFailedDownloadKeepsTheOldPictureAndSaysWhy) {
         nettest::ScriptedServer::Script script;
         const char* reason;  // a part of LabelProgress's text
     } cases[] = {
-        {"404",
-         [](nettest::Connection& c) {
-             c.readHead();
-             c.send(answer("404 Not Found", "<html>no such picture</html>", "Content-Type: text/html\r\n"));
-         },
-         "404"},
-        {"truncated",
-         [&](nettest::Connection& c) {
-             c.readHead();
-             c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n");
-             c.send(std::string(1000, 'x'));
-         },
-         ""},
         {"redirect to a file: address",
          [](nettest::Connection& c) {
              c.readHead();
              c.send(answer("302 Found", "", "Location: file:///etc/passwd\r\n"));
          },
-         ""},
-        {"a stalling server",
+         "file"},
+        {"an icon",
          [](nettest::Connection& c) {
              c.readHead();
-             c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\nxx");
-             c.waitForPeerClose(3000);
+             c.send(answer("200 OK", std::string("\0\0\1\0\1\0\20\20\0\0\1\0\40\0", 14) + std::string(80, '\xFF')));
          },
-         ""},
+         "not a picture"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         nettest::ScriptedServer server(c.script);
         testsupport::ScopedEnv web("DOVETUNE_ARTIST_URL", server.url("/Artist/"));
         Panels e;
         auto& f = e.f();
-        f.pictureDownloadLimits.totalTimeoutMs = 400;
         f.txtartist.setText("Queen");
         testsupport::writeFile(e.artistFile("Queen.jpg"), old);
-        f.ProgressBar1.setValue(50);
-        e.press(f.Command15);
-        EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), old) << c.name;
-        EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}))
-            << c.name;  // no partial file left
+        download(e);
+        EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), old);
+        EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}));
         const std::string label = f.LabelProgress.caption();
-        EXPECT_EQ(label.rfind("Download failed: ", 0), 0u) << c.name << ": " << label;
-        EXPECT_GT(label.size(), 18u) << c.name;
-        EXPECT_NE(label.find(c.reason), std::string::npos) << c.name << ": " << label;
-        EXPECT_EQ(f.ProgressBar1.value(), 0) << c.name;
-        tick(e, 100);
-        EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg"))) << c.name;  // the old picture, after the wait
-        EXPECT_FALSE(f.Timer5.enabled()) << c.name;
-        EXPECT_EQ(e.shownCount(), 0u) << c.name;
+        EXPECT_EQ(label.rfind("Download failed: ", 0), 0u) << label;
+        EXPECT_NE(label.find(c.reason), std::string::npos) << label;
+        EXPECT_EQ(f.LabelProgress.toolTipText(), label);
+        EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg")));
+        EXPECT_EQ(e.shownCount(), 0u);
+
+        // An artist without a picture on disk: the default picture, not the
+        // picture shown before.
+        f.txtartist.setText("Nobody");
+        download(e);
+        EXPECT_FALSE(fs::exists(e.artistFile("Nobody.jpg")));
+        EXPECT_TRUE(samePixels(f.Image4.picture(), e.firstDefault()));
     }
 }
 
@@ -526,7 +649,7 @@ TEST(EditorPanels, HostileArtistsStayInsideTheArtistFolder) {
     for (const Case& c : cases) {
         f.txtartist.setText(c.artist);
         // The download.
-        e.press(f.Command15);
+        download(e);
         ASSERT_EQ(server.requests().size(), ++n) << c.artist;
         EXPECT_EQ(server.requests().back().substr(0, server.requests().back().find(' ', 4)),
                   std::string("GET ") + c.requested)
@@ -560,18 +683,12 @@ TEST(EditorPanels, AnEmptyArtistFetchesDotJpg) {
     });
     testsupport::ScopedEnv web("DOVETUNE_ARTIST_URL", server.url("/Artist"));  // no "/" at the end
     Panels e;
-    auto& f = e.f();
-    e.press(f.Command15);
+    download(e);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].substr(0, 22), "GET /Artist/.jpg HTTP/");
     EXPECT_EQ(testsupport::readFile(e.artistFile(".jpg")), picture);
-    // A second click during the wait starts it again.
-    tick(e, 60);
-    e.press(f.Command15);
-    EXPECT_EQ(f.ProgressBar1.value(), 0);
-    tick(e, 99);
-    EXPECT_TRUE(f.Timer5.enabled());
-    tick(e, 1);
-    EXPECT_FALSE(f.Timer5.enabled());
     EXPECT_TRUE(e.shows(e.artistFile(".jpg")));
+    // Once it has ended, Download fetches anew.
+    download(e);
+    EXPECT_EQ(server.requests().size(), 2u);
 }

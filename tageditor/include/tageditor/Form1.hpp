@@ -186,6 +186,7 @@ public:
     void Label1_Click();
     // Escape closes the window as its X does.
     void Form_KeyDown(int& KeyCode, int Shift) override;
+    void Form_Unload(int& Cancel) override;
     void Idtag_Click();
     void Label4_Click();
 
@@ -288,6 +289,11 @@ private:
     std::string saveFailure_;
     int saveFailureStyle_ = 0;
     bool lastSaveOk_ = false;  // the save of the last save while playing
+
+    // ---- artist pictures (Form1_panels.cpp) ----
+    // The end of a picture download, on the UI thread.
+    void pictureDownloadEnded(const sys::DownloadResult& result);
+    std::unique_ptr<sys::UrlDownloading> pictureDownload_;  // while a download runs
 
     // ---- file information and attributes (Form1_info.cpp) ----
     // LoadInfo for the file the loader has just loaded; where there is none,

@@ -2,7 +2,9 @@
 // with the keyboard alone: the cycler pressed with Space shows the artist
 // picture, lyrics, notes and information panels in turn over the ID3v2
 // column; Tab reaches the panel's own controls and none that it covers, and
-// an attribute box ticked with Space writes the file.
+// an attribute box ticked with Space writes the file. Download pressed with
+// Space leaves the window taking keys while the server waits, and shows the
+// picture once it has come.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,6 +32,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A picture of colours that run across and down.
+forms::Picture gradient(int width, int height) {
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int v : {x * 255 / width, y * 255 / height, 160, 255}) px.push_back(static_cast<std::uint8_t>(v));
+    return forms::Picture::fromRgba(width, height, std::move(px));
+}
 
 TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     testsupport::TempDir app, home;
@@ -151,10 +162,49 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     }
     EXPECT_EQ(visited, (std::vector<forms::Control*>{&f.Command13, &f.Command14, &f.Command15}));
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-    ASSERT_TRUE(qt.waitUntil([&] { return f.Timer5.enabled(); }, 5000));
-    EXPECT_EQ(f.LabelProgress.caption().rfind("Download failed", 0), 0u) << f.LabelProgress.caption();
-    ASSERT_TRUE(qt.waitUntil([&] { return f.ProgressBar1.value() >= 30; }, 8000));
+    ASSERT_TRUE(qt.waitUntil([&] { return f.LabelProgress.caption().rfind("Download failed", 0) == 0; }, 8000))
+        << f.LabelProgress.caption();
+    ASSERT_TRUE(qt.waitUntil([&] { return f.Command15.enabled(); }, 2000));
+    qt.processEvents(200);
     grab("7-artist-download-failed");
+
+    // A server that waits before it answers with a picture: the window takes
+    // keys and the bar moves meanwhile, Download waits disabled, and the
+    // picture shows once it has come.
+    const std::string picture = forms::encodeBmp(gradient(96, 96));
+    nettest::Gate goOn;
+    nettest::ScriptedServer server([&](nettest::Connection& c) {
+        c.readHead();
+        if (goOn.wait(20000))
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(picture.size()) +
+                   "\r\nConnection: close\r\n\r\n" + picture);
+    });
+    testsupport::ScopedEnv picturesHere("DOVETUNE_ARTIST_URL", server.url("/Artist/"));
+    f.Command15.setFocus();
+    qt.processEvents(50);
+    ASSERT_EQ(qt.focusedControl(), &f.Command15);
+    ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
+    ASSERT_TRUE(qt.waitUntil([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_FALSE(f.Command15.enabled());
+    EXPECT_EQ(f.LabelProgress.caption(), "Please Wait For Few Seconds Trying To Cennect..");
+    ASSERT_TRUE(qt.waitUntil([&] { return f.ProgressBar1.value() >= 5; }, 10000));
+    f.txtTitle.setFocus();
+    qt.processEvents(50);
+    const std::string title = f.txtTitle.text();
+    ASSERT_TRUE(qt.pressKey(f, forms::vbKeyEnd));
+    ASSERT_TRUE(qt.pressKey(f, 'X', forms::vbShiftMask, "X"));
+    EXPECT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == title + "X"; }, 2000)) << f.txtTitle.text();
+    EXPECT_FALSE(goOn.isOpen());
+    EXPECT_FALSE(f.Command15.enabled());
+    grab("8-artist-download-waiting");
+    goOn.open();
+    ASSERT_TRUE(qt.waitUntil([&] { return f.Command15.enabled(); }, 10000));
+    EXPECT_EQ(testsupport::readFile(app.path() + "/Artist/Queen.jpg"), picture);
+    EXPECT_EQ(f.LabelProgress.caption(), "Picture downloaded.");
+    EXPECT_EQ(f.ProgressBar1.value(), 100);
+    EXPECT_EQ(f.Image4.picture().rgba(), gradient(96, 96).rgba());
+    qt.processEvents(200);
+    grab("9-artist-downloaded");
 
     f.unload();
     runtime::App::setForTest("", {});

@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "runtime/error.hpp"
 
@@ -41,7 +40,8 @@ MailLimits& DefaultMailLimits();
 // The server's address: DOVETUNE_SMTP_URL, or smtp://localhost:25.
 std::string SmtpUrl();
 
-class MailCut;
+class TransferCut;
+class BackgroundTransfer;
 
 class MailMessage {
 public:
@@ -63,7 +63,7 @@ public:
 
 private:
     friend class MailSending;
-    void send(MailCut& cut, const std::string& url) const;
+    void send(TransferCut& cut, const std::string& url) const;
 };
 
 // A Send on a thread of its own, so that the window that asked for it keeps
@@ -86,9 +86,7 @@ public:
     MailSending& operator=(const MailSending&) = delete;
 
 private:
-    struct State;
-    std::shared_ptr<State> state_;
-    std::thread thread_;
+    std::unique_ptr<BackgroundTransfer> job_;
 };
 
 // Quoted-printable of UTF-8 text (RFC 2045): CR LF pairs stay hard line
