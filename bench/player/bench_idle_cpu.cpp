@@ -1,6 +1,7 @@
 // The player's load while idle after its start: dovetune under Xvfb with its
 // window and the Info Bar shown, nothing playing (the volume meter's Timer5
-// and the Info Bar's Timer2 polling every millisecond); against Audacious and
+// and the Info Bar's Timer2 polling every millisecond, which sleep up to a
+// second apart while nothing plays and nothing changes); against Audacious and
 // Qmmp idle with their windows (each one skipped, with a line saying so, when
 // it is not installed), and against a reference program that runs two idle
 // 1 ms timers through dovetune's own Qt start (the floor of the platform
@@ -9,8 +10,8 @@
 // is off, as dovetune has none. Each program settles for 3 s and is then measured over 10 s (3 s in
 // brief mode): its CPU from the time its threads ran, its wake-ups from their
 // context switches. The runs are interleaved, five rounds (one in brief
-// mode), and the medians count. Goals: at most 20 wake-ups a second and
-// 0.3 % of a core. Without a display the benchmark runs itself again under
+// mode), and the medians count. Goals: at most 4 wake-ups a second, and no
+// more than Audacious where it could be measured, and 0.3 % of a core. Without a display the benchmark runs itself again under
 // xvfb-run.
 
 #include <poll.h>
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using benchsupport::times;
 
-constexpr double GoalWakeups = 20;
+constexpr double GoalWakeups = 4;
 constexpr double GoalCpu = 0.3;
 
 // One run of a program; c hears the top-level windows it maps while it
@@ -123,8 +124,14 @@ int main(int argc, char** argv) {
     }
     for (const std::string& m : missing) std::printf("  peer skipped, %s\n", m.c_str());
     if (windows < 2) std::printf("bench_idle_cpu: the main window and the Info Bar were not both shown\n");
-    const bool met = wakeups <= GoalWakeups && cpu <= GoalCpu;
-    std::printf("bench_idle_cpu: goal at most %.0f wake-ups/s and %.2f %% CPU: %s (dovetune %.1f wake-ups/s, %.2f %%)\n",
-                GoalWakeups, GoalCpu, met ? "met" : "MISSED", wakeups, cpu);
+    // The quietest peer that wakes at all sets the bar too: Audacious.
+    double peerWakeups = -1;
+    for (const benchsupport::Measured& p : programs)
+        if (p.name == "Audacious" && !p.failed) peerWakeups = benchsupport::median(p.wakeups);
+    const bool met = wakeups <= GoalWakeups && cpu <= GoalCpu && (peerWakeups < 0 || wakeups <= peerWakeups);
+    std::printf("bench_idle_cpu: goal at most %.0f wake-ups/s, no more than Audacious (%s), and %.2f %% CPU: %s "
+                "(dovetune %.1f wake-ups/s, %.2f %%)\n",
+                GoalWakeups, peerWakeups < 0 ? "not measured" : (benchsupport::times(wakeups, peerWakeups)).c_str(), GoalCpu,
+                met ? "met" : "MISSED", wakeups, cpu);
     return 0;
 }
