@@ -267,6 +267,45 @@ TEST_F(Id3v2Write, VersionFourFramesAreConvertedTo23) {
     EXPECT_EQ(file.substr(tagSize(file) + 10), audio());
 }
 
+// A 2.4 comment or lyrics frame in UTF-8 or UTF-16BE is rewritten in 2.3's
+// encodings; what it reads as (language, description, text) must not move
+// with it. Without the end of a description and with a language that starts
+// with a zero byte, the frame rewritten in encoding 0 would look like the
+// original program's lyrics and take language bytes into its text.
+TEST_F(Id3v2Write, A24CommentOrLyricsFrameReadsTheSameInThe23EncodingItIsRewrittenIn) {
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::string comment, lyrics;
+    };
+    const Case cases[] = {
+        {"UTF-8 comment behind a data length, unsynchronised, no end of a description",
+         bytes({'I', 'D', '3', 4, 0, 0, 3, 0x73, 0x68, 0x65, 'C', 'O', 'M', 'M', 0, 0, 0, 0x0A, 0x20, 0x03, 0, 0x20,
+                0, 0x20, 3, 0, 0, 3, '1', 'L'}),
+         "1L", ""},
+        {"UTF-8 lyrics, no end of a description",
+         tag(4, frame24("USLT", bytes({3, 0, 0, 'i'}) + "t and exude"), 20), "", "t and exude"},
+        {"UTF-16BE comment, no end of a description",
+         tag(4, frame24("COMM", bytes({2, 0, 'n', 't', 0, 'h', 0, 'i'})), 20), "hi", ""},
+        {"UTF-8 text outside Latin-1, no end of a description",
+         tag(4, frame24("COMM", bytes({3, 0, 0, 0}) + "\xE2\x82\xAC"), 20), "\xE2\x82\xAC", ""},
+        {"UTF-8 with an empty description", tag(4, frame24("USLT", bytes({3, 0, 'a', 'b', 0}) + "la"), 20), "",
+         "la"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cMP3ID3v2 t = loaded(path(), c.tag + audio());
+        EXPECT_EQ(t.Comment(), c.comment);
+        EXPECT_EQ(t.Lyrics(), c.lyrics);
+        t.setTitle("changed");
+        t.Update();
+        cMP3ID3v2 again;
+        again.setMP3File(path());
+        EXPECT_EQ(again.Comment(), c.comment);
+        EXPECT_EQ(again.Lyrics(), c.lyrics);
+    }
+}
+
 TEST_F(Id3v2Write, TheRecordingTimeOfA24TagIsTheYearAndBecomesOneYearFrame) {
     std::string utf16Time = bytes({1, 0xFF, 0xFE, '2', 0, '0', 0, '0', 0, '4', 0, '-', 0, '0', 0, '5', 0});
     // The rest of the timestamp goes into 2.3's date (DDMM) and time (HHMM) frames.

@@ -221,6 +221,30 @@ TEST(EditorSave, OnlyChangedId3v2BoxesAreWritten) {
     }
 }
 
+// A 2.4 comment and lyrics frame in UTF-8 without the end of a description,
+// their languages starting with zero bytes: Update of another box rewrites
+// them in 2.3's encodings, and the boxes show the same texts loaded again.
+TEST(EditorSave, UneditedCommentAndLyricsOfA24TagShowTheSameTextAfterASave) {
+    Editor e;
+    const std::string frames = frame24("TIT2", latin1("Title")) + frame24("COMM", std::string("\x03\0\0\x03" "1L", 6)) +
+                               frame24("USLT", std::string("\x03\0\0i", 4) + "t and exude");
+    auto p = e.mp3("a.mp3", tag(4, frames, 64));
+    auto& f = e.open(p);
+    const std::string comment = f.txtCommentV2.text(), lyrics = f.txtlyrics.text();
+    const long rating = f.Combo2.listIndex();
+    EXPECT_EQ(comment, "L");  // its "1" is the rating
+    EXPECT_EQ(rating, 1);
+    EXPECT_EQ(lyrics, "t and exude");
+    f.txtTitleV2.setText("Another");
+    f.Command2.click();
+    ASSERT_EQ(e.shownCount(), 0u);
+    e.reload(p);
+    EXPECT_EQ(f.txtTitleV2.text(), "Another");
+    EXPECT_EQ(f.txtCommentV2.text(), comment);
+    EXPECT_EQ(f.Combo2.listIndex(), rating);
+    EXPECT_EQ(f.txtlyrics.text(), lyrics);
+}
+
 TEST(EditorSave, GenreCases) {
     Editor e;
     auto original = tag(3, frame23("TCON", latin1("(17)Rock")) + frame23("TIT2", latin1("x")), 64);
