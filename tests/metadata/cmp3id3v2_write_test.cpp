@@ -179,7 +179,7 @@ TEST_F(Id3v2Write, FrameLayouts) {
     });
     EXPECT_EQ(frameBody(file, "TIT2"), bytes({0, 'C', 'a', 'f', 0xE9}));
     EXPECT_EQ(frameBody(file, "TPE1"), bytes({1, 0xFF, 0xFE, '5', 0, ' ', 0, 0xAC, 0x20}));
-    EXPECT_EQ(frameBody(file, "COMM"), bytes({1, 0, 'n', 't', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 0xAC, 0x20}));
+    EXPECT_EQ(frameBody(file, "COMM"), bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 0xAC, 0x20}));
     EXPECT_EQ(frameBody(file, "USLT"), std::string("\0eng\0words", 10));
     EXPECT_EQ(frameBody(file, "WXXX"), std::string("\0\0http://l.example", 18));
     EXPECT_EQ(frameBody(file, "WOAR"), "http://a.example");
