@@ -336,6 +336,25 @@ TEST_F(Id3v2Write, TheRecordingTimeOfA24TagIsTheYearAndBecomesOneYearFrame) {
     }
 }
 
+// Only 2.4 has the recording time; in a 2.3 tag a TDRC frame is another
+// writer's frame, kept but no year. The year is the last year frame's text
+// whether or not a TDRC frame follows it, also after the save that writes
+// the year frames together and the TDRC frame behind them.
+TEST_F(Id3v2Write, ATdrcFrameOfA23TagIsNoYear) {
+    const std::string frames = frame23("TYER", latin1("1998")) + frame23("TDRC", latin1("2004-05-06")) +
+                               frame23("TYER", latin1("2007-live"));
+    cMP3ID3v2 t = loaded(path(), tag(3, frames, 20) + audio());
+    EXPECT_EQ(t.Year(), "2007-live");
+    t.setTitle("changed");
+    t.Update();
+    const std::string file = readFile(path());
+    EXPECT_EQ(frameIds(file), "TYER TYER TDRC TIT2");
+    EXPECT_EQ(frameBody(file, "TDRC"), latin1("2004-05-06"));
+    cMP3ID3v2 again;
+    again.setMP3File(path());
+    EXPECT_EQ(again.Year(), "2007-live");
+}
+
 TEST_F(Id3v2Write, VersionTwoFramesTakeTheir23Form) {
     std::string pic = bytes({0}) + "PNG" + bytes({3}) + "cover" + bytes({0}) + "\x89PNG";
     std::string jpg = bytes({0}) + "JPG" + bytes({4}) + bytes({0}) + "\xFF\xD8";
