@@ -396,6 +396,36 @@ TEST_F(Id3v2Write, InPlaceWritesStoreTheRealExtentInSyncsafeForm) {
     EXPECT_EQ(f4.substr(v4.size()), audio());
 }
 
+// A size field of a multiple of 1024 reads plain as a multiple of 2048, the
+// size of the original program's tags; written as 2.3 with no flags, it would
+// be taken for one when the plain end, not the real one, is followed by
+// audio or the end of the file. Such a tag is not rewritten in place but
+// grows, so that what follows it stays what follows it.
+TEST_F(Id3v2Write, AnInPlaceHeaderThatWouldReadAsThePlainSizeOfOldTagsGrowsInstead) {
+    const std::string after(1014, 'x');  // not audio; the plain end, 2048, is the end of the file
+    struct Case {
+        const char* name;
+        int version, flags;
+    };
+    for (const Case& c : {Case{"2.4", 4, 0}, Case{"2.4 unsynchronised", 4, 0x80}, Case{"2.3 unsynchronised", 3, 0x80}}) {
+        SCOPED_TRACE(c.name);
+        const std::string frames = c.version == 4 ? frame24("TALB", latin1("Album")) : frame23("TALB", latin1("Album"));
+        const std::string original = tag(c.version, frames, 1024 - frames.size(), c.flags) + after;
+        ASSERT_EQ(original.size(), 2048u);
+        const std::string file = updated(original, [](cMP3ID3v2& t) { t.setTitle("New"); });
+        EXPECT_EQ(file.substr(tagSize(file) + 10), after);
+        cMP3ID3v2 again;
+        again.setMP3File(path());
+        EXPECT_EQ(again.Title(), "New");
+        EXPECT_EQ(again.Album(), "Album");
+        const auto h = metadata::ReadId3v2Header(
+            [&](std::int64_t offset, std::size_t count) { return file.substr(static_cast<std::size_t>(offset), count); },
+            static_cast<std::int64_t>(file.size()));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->extent, static_cast<std::int64_t>(file.size() - after.size()));
+    }
+}
+
 TEST_F(Id3v2Write, InPlaceCostDoesNotTouchTheAudio) {
     std::string original = tag(3, frame23("TIT2", latin1("t")), 500) + audio(8);
     writeFile(path(), original);
