@@ -108,7 +108,11 @@ FileEnding cMP3ID3v1::RecordFor(std::int64_t length, const ReadAt& read) const {
     fields += '\0';
     fields += static_cast<char>(track_);
     fields += static_cast<char>(genre_);
-    if (read(length - kBlock, 3) == "TAG") return {kBlock - 3, std::move(fields)};  // over the old tag's fields
+    // An old record lies after the leading ID3v2 tag: in a short file "TAG"
+    // at 128 bytes from the end may be text of that tag, which is kept.
+    const std::optional<Id3v2Header> id3v2 = ReadId3v2Header(read, length);
+    const bool oldRecord = (!id3v2 || length - kBlock >= id3v2->extent) && read(length - kBlock, 3) == "TAG";
+    if (oldRecord) return {kBlock - 3, std::move(fields)};  // over the old tag's fields
     return {0, "TAG" + fields};  // a new block after the last byte
 }
 

@@ -210,9 +210,10 @@ void cMP3ID3v2::setYear(std::string_view text) {
 // description: the setter gives it the new text and keeps its language and its
 // place among the frames of its kind; every other frame of the kind (another
 // program's, such as iTunes' iTunNORM, or another language) stays as it is.
-// Where there was none, one is added in `newLanguage`; an empty text removes
-// the one there was and adds none.
-void cMP3ID3v2::replaceOwnFrame(const char* frameId, const std::string& text, std::string_view newLanguage) {
+// Where there was none, one is added in English ("eng": a language every
+// reader shows as one); an empty text removes the one there was and adds none.
+void cMP3ID3v2::replaceOwnFrame(const char* frameId, const std::string& text) {
+    static constexpr std::string_view newLanguage = "eng";
     Store& s = store();
     Store::Entry* entry = s.find(frameId);
     if (!entry) {
@@ -241,14 +242,12 @@ void cMP3ID3v2::replaceOwnFrame(const char* frameId, const std::string& text, st
 
 void cMP3ID3v2::setComment(std::string_view text) {
     comment_ = text;
-    // A new comment frame has the language field NUL "n" "t": the form this
-    // program has always written.
-    replaceOwnFrame("COMM", comment_, std::string_view("\0nt", 3));
+    replaceOwnFrame("COMM", comment_);
 }
 
 void cMP3ID3v2::setLyrics(std::string_view text) {
     lyrics_ = text;
-    replaceOwnFrame("USLT", lyrics_, "eng");
+    replaceOwnFrame("USLT", lyrics_);
 }
 
 void cMP3ID3v2::setGenre(std::uint8_t code) {

@@ -81,7 +81,9 @@ void cMP3ID3v2::LoadTag() {
             // TagLib stops reading the tag at it. It is no frame here either, so
             // it neither hides an earlier frame's text nor is written back.
             if (f.body.empty() || (data && data->empty())) return;
-            const bool recordingTime = f.id == "TDRC";
+            // The recording time of a 2.4 tag is its year; a TDRC frame of
+            // an older version is another writer's frame and no year.
+            const bool recordingTime = id == "TYER" && f.id == "TDRC";
             store_->add(id, Store::Value{{}, std::move(f)});
             if (data) StoreFrame(id, *data);
             if (data && recordingTime) year_ = id3v2::yearOfTimestamp(year_);

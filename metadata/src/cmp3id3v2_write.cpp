@@ -116,15 +116,35 @@ void cMP3ID3v2::SaveTag(const GrownFileEnding& ending) {
     const std::optional<Id3v2Header> old = ReadId3v2Header(read, fileSize);
     const std::int64_t oldExtent = old ? std::min(old->extent, fileSize) : 0;
 
+    // The file as it is with `tag` in place of the old tag.
+    auto withTag = [&](const std::string& tag) -> ReadAt {
+        const auto length = static_cast<std::int64_t>(tag.size());
+        const std::int64_t newLength = length + (fileSize - oldExtent);
+        return [&tag, &file, length, newLength, oldExtent](std::int64_t offset, std::size_t count) {
+            std::string out;
+            if (offset < 0 || offset >= newLength) return out;
+            if (offset < length) out = tag.substr(static_cast<std::size_t>(offset), count);
+            if (out.size() < count) out += file.read(std::max(offset, length) - length + oldExtent, count - out.size());
+            return out;
+        };
+    };
+
     if (old && built < oldExtent) {
         // In place: the old tag's bytes, and only those, are rewritten; what
-        // the frames leave free is zeroed.
+        // the frames leave free is zeroed. The header then says 2.3 with no
+        // flags, and the old size may read plain as a multiple of 2048, as
+        // the original program's sizes do: a header that a reader would take
+        // for one of those, and so end elsewhere, is not written in place; the
+        // tag grows instead.
         if (oldExtent - 10 > kMaxTagSize) RaiseId3v2(runtime::err::Overflow);
         std::string tag = tagHeader(oldExtent - 10);
         tag += frames;
         tag.resize(static_cast<std::size_t>(oldExtent), '\0');
-        file.write(0, tag);
-        return;
+        const std::optional<Id3v2Header> readBack = ReadId3v2Header(withTag(tag), fileSize);
+        if (readBack && readBack->extent == oldExtent) {
+            file.write(0, tag);
+            return;
+        }
     }
 
     // Grown or new: the next multiple of 2048 above the built length, written
@@ -140,17 +160,7 @@ void cMP3ID3v2::SaveTag(const GrownFileEnding& ending) {
     const std::int64_t newLength = total + (fileSize - oldExtent);
     FileEnding end;
     if (ending) {
-        ReadAt readNew = [&](std::int64_t offset, std::size_t count) {
-            std::string out;
-            if (offset < 0 || offset >= newLength) return out;
-            if (offset < total) out = tag.substr(static_cast<std::size_t>(offset), count);
-            if (out.size() < count) {
-                const std::int64_t from = std::max(offset, total) - total + oldExtent;
-                out += file.read(from, count - out.size());
-            }
-            return out;
-        };
-        end = ending(newLength, readNew);
+        end = ending(newLength, withTag(tag));
         if (end.replaced < 0 || end.replaced > newLength) RaiseId3v2(runtime::err::InvalidProcedureCall);
     }
     const std::int64_t kept = newLength - end.replaced;

@@ -111,6 +111,12 @@ std::string textForV23(std::string_view id, std::string_view data) {
     if (id == "COMM" || id == "USLT" || id == "USER") {
         if (data.size() < 4) return std::string(data);
         std::string text = decode(data.substr(4), enc);
+        // A comment or lyrics frame without the end of a description is all
+        // text. It gets an empty description with its end, so that it reads
+        // as the same text in the encoding it is written in: in encoding 0
+        // with a language that starts with a zero byte it would otherwise read
+        // as the original program's lyrics, language bytes and all.
+        if (id != "USER" && text.find('\0') == std::string::npos) text.insert(0, 1, '\0');
         int e = encodingFor(text);
         out += static_cast<char>(e);
         out += data.substr(1, 3);

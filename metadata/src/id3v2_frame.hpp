@@ -66,7 +66,8 @@ std::string counterOf(std::string_view data);      // PCNT: the count in decimal
 
 // The frame as written into a 2.3 tag: 10-byte header and body. A frame read
 // from a 2.3 tag comes back byte for byte; 2.4 frames get their flags and extra
-// fields in the 2.3 layout and text in encodings 0 or 1 (a 2.4 recording time
+// fields in the 2.3 layout and text in encodings 0 or 1, a comment or lyrics
+// frame without the end of a description an empty one (a 2.4 recording time
 // becomes the year frame, followed by date and time frames when it has a day
 // and a time); 2.2 frames take the 2.3 layout of their counterpart. nullopt: the frame cannot be expressed in
 // 2.3 and is left out.

@@ -186,6 +186,32 @@ TEST(cMP3ID3v1, UpdateOverwritesTheOldBlockInPlace) {
     EXPECT_EQ(load(path).Title(), "Caf\xC3\xA9 \xE2\x80\x99 ?");
 }
 
+// In a short file the last 128 bytes may begin inside the leading ID3v2 tag;
+// "TAG" there is that tag's text, not an ID3v1 block, and stays as it is: the
+// new block goes after the last byte. A block after the ID3v2 tag is still
+// written over in place.
+TEST(cMP3ID3v1, TagInsideTheLeadingId3v2TagIsNoBlockToWriteOver) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("a.mp3");
+    const std::string v2 = fixtures::id3v2Tag(150, std::string(62, 'f') + "TAG of a frame");
+    const std::string audio(50, '\x5A');
+    ASSERT_EQ((v2 + audio).substr(200 - 128, 3), "TAG");
+    writeFile(path, v2 + audio);
+    cMP3ID3v1 tag = load(path);
+    tag.setTitle("New");
+    tag.Update();
+    std::string all = readFile(path);
+    ASSERT_EQ(all.size(), 328u);
+    EXPECT_EQ(all.substr(0, 200), v2 + audio);
+    EXPECT_EQ(load(path).Title(), "New");
+
+    tag = load(path);
+    tag.setTitle("Again");
+    tag.Update();
+    EXPECT_EQ(readFile(path).size(), 328u);
+    EXPECT_EQ(load(path).Title(), "Again");
+}
+
 TEST(cMP3ID3v1, UpdateFailures) {
     testsupport::TempDir dir;
     const std::string source = runtime::App::Title() + ".cMP3ID3v1";

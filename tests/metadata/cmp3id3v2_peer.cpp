@@ -242,7 +242,7 @@ TEST_F(Id3v2Peer, WhatUpdateWritesIsReadTheSameByMutagenAndTagLib) {
 
         const std::map<std::string, std::string> expected{
             {"TPE1", "Art\xC3\xA9 " + uni}, {"TIT2", s.title},           {"TALB", "Album"},
-            {"TYER", "2001"},               {"COMM", "nt4 good"},        {"TCON", "(17)Rock"},
+            {"TYER", "2001"},               {"COMM", "eng4 good"},        {"TCON", "(17)Rock"},
             {"TRCK", "3/12"},               {"TCOM", "Comp"},            {"WXXX", "http://link.example"},
             {"USLT", "eng" + s.lyrics},     {"WOAR", "http://artist.example"}};
         PeerTag m = mutagen(path);

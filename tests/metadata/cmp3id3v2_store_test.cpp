@@ -130,13 +130,14 @@ TEST_F(Id3v2Store, CommentAndLyricsSettersReplaceTheirOwnFrameOnly) {
     const Case cases[] = {
         {"its language is kept", frame23("COMM", lt("deu", "", "alt")), [](auto& t) { t.setComment("abc"); },
          {lt("deu", "", "abc")}, {}, "abc", ""},
-        {"a new one in this program's form", "", [](auto& t) { t.setComment("abc"); }, {lt(nt, "", "abc")}, {},
-         "abc", ""},
+        {"a new one in English", "", [](auto& t) { t.setComment("abc"); }, {lt("eng", "", "abc")}, {}, "abc", ""},
+        {"this program's old frame keeps its language", frame23("COMM", lt(nt, "", "old")),
+         [](auto& t) { t.setComment("abc"); }, {lt(nt, "", "abc")}, {}, "abc", ""},
         {"the iTunes frame stays", itunes + frame23("COMM", lt("eng", "", "old")),
          [](auto& t) { t.setComment("new"); }, {lt("eng", "iTunNORM", " 00000A2B"), lt("eng", "", "new")}, {},
          "new", ""},
         {"a new one after the frames of others", itunes, [](auto& t) { t.setComment("mine"); },
-         {lt("eng", "iTunNORM", " 00000A2B"), lt(nt, "", "mine")}, {}, "mine", ""},
+         {lt("eng", "iTunNORM", " 00000A2B"), lt("eng", "", "mine")}, {}, "mine", ""},
         {"set twice, still one", frame23("COMM", lt("eng", "", "old")) + frame23("COMM", lt("deu", "", "zwei")),
          [](auto& t) {
              t.setComment("one");

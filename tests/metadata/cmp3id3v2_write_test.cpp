@@ -179,7 +179,7 @@ TEST_F(Id3v2Write, FrameLayouts) {
     });
     EXPECT_EQ(frameBody(file, "TIT2"), bytes({0, 'C', 'a', 'f', 0xE9}));
     EXPECT_EQ(frameBody(file, "TPE1"), bytes({1, 0xFF, 0xFE, '5', 0, ' ', 0, 0xAC, 0x20}));
-    EXPECT_EQ(frameBody(file, "COMM"), bytes({1, 0, 'n', 't', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 0xAC, 0x20}));
+    EXPECT_EQ(frameBody(file, "COMM"), bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 0xAC, 0x20}));
     EXPECT_EQ(frameBody(file, "USLT"), std::string("\0eng\0words", 10));
     EXPECT_EQ(frameBody(file, "WXXX"), std::string("\0\0http://l.example", 18));
     EXPECT_EQ(frameBody(file, "WOAR"), "http://a.example");
@@ -267,6 +267,45 @@ TEST_F(Id3v2Write, VersionFourFramesAreConvertedTo23) {
     EXPECT_EQ(file.substr(tagSize(file) + 10), audio());
 }
 
+// A 2.4 comment or lyrics frame in UTF-8 or UTF-16BE is rewritten in 2.3's
+// encodings; what it reads as (language, description, text) must not move
+// with it. Without the end of a description and with a language that starts
+// with a zero byte, the frame rewritten in encoding 0 would look like the
+// original program's lyrics and take language bytes into its text.
+TEST_F(Id3v2Write, A24CommentOrLyricsFrameReadsTheSameInThe23EncodingItIsRewrittenIn) {
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::string comment, lyrics;
+    };
+    const Case cases[] = {
+        {"UTF-8 comment behind a data length, unsynchronised, no end of a description",
+         bytes({'I', 'D', '3', 4, 0, 0, 3, 0x73, 0x68, 0x65, 'C', 'O', 'M', 'M', 0, 0, 0, 0x0A, 0x20, 0x03, 0, 0x20,
+                0, 0x20, 3, 0, 0, 3, '1', 'L'}),
+         "1L", ""},
+        {"UTF-8 lyrics, no end of a description",
+         tag(4, frame24("USLT", bytes({3, 0, 0, 'i'}) + "t and exude"), 20), "", "t and exude"},
+        {"UTF-16BE comment, no end of a description",
+         tag(4, frame24("COMM", bytes({2, 0, 'n', 't', 0, 'h', 0, 'i'})), 20), "hi", ""},
+        {"UTF-8 text outside Latin-1, no end of a description",
+         tag(4, frame24("COMM", bytes({3, 0, 0, 0}) + "\xE2\x82\xAC"), 20), "\xE2\x82\xAC", ""},
+        {"UTF-8 with an empty description", tag(4, frame24("USLT", bytes({3, 0, 'a', 'b', 0}) + "la"), 20), "",
+         "la"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cMP3ID3v2 t = loaded(path(), c.tag + audio());
+        EXPECT_EQ(t.Comment(), c.comment);
+        EXPECT_EQ(t.Lyrics(), c.lyrics);
+        t.setTitle("changed");
+        t.Update();
+        cMP3ID3v2 again;
+        again.setMP3File(path());
+        EXPECT_EQ(again.Comment(), c.comment);
+        EXPECT_EQ(again.Lyrics(), c.lyrics);
+    }
+}
+
 TEST_F(Id3v2Write, TheRecordingTimeOfA24TagIsTheYearAndBecomesOneYearFrame) {
     std::string utf16Time = bytes({1, 0xFF, 0xFE, '2', 0, '0', 0, '0', 0, '4', 0, '-', 0, '0', 0, '5', 0});
     // The rest of the timestamp goes into 2.3's date (DDMM) and time (HHMM) frames.
@@ -295,6 +334,25 @@ TEST_F(Id3v2Write, TheRecordingTimeOfA24TagIsTheYearAndBecomesOneYearFrame) {
         EXPECT_EQ(frameBody(changed, "TYER"), latin1("1999"));
         EXPECT_EQ(changed.substr(tagSize(changed) + 10), audio());
     }
+}
+
+// Only 2.4 has the recording time; in a 2.3 tag a TDRC frame is another
+// writer's frame, kept but no year. The year is the last year frame's text
+// whether or not a TDRC frame follows it, also after the save that writes
+// the year frames together and the TDRC frame behind them.
+TEST_F(Id3v2Write, ATdrcFrameOfA23TagIsNoYear) {
+    const std::string frames = frame23("TYER", latin1("1998")) + frame23("TDRC", latin1("2004-05-06")) +
+                               frame23("TYER", latin1("2007-live"));
+    cMP3ID3v2 t = loaded(path(), tag(3, frames, 20) + audio());
+    EXPECT_EQ(t.Year(), "2007-live");
+    t.setTitle("changed");
+    t.Update();
+    const std::string file = readFile(path());
+    EXPECT_EQ(frameIds(file), "TYER TYER TDRC TIT2");
+    EXPECT_EQ(frameBody(file, "TDRC"), latin1("2004-05-06"));
+    cMP3ID3v2 again;
+    again.setMP3File(path());
+    EXPECT_EQ(again.Year(), "2007-live");
 }
 
 TEST_F(Id3v2Write, VersionTwoFramesTakeTheir23Form) {
@@ -336,6 +394,36 @@ TEST_F(Id3v2Write, InPlaceWritesStoreTheRealExtentInSyncsafeForm) {
     EXPECT_EQ(tagSize(f4) + 10, v4.size());
     EXPECT_EQ(f4.find("3DI"), std::string::npos);
     EXPECT_EQ(f4.substr(v4.size()), audio());
+}
+
+// A size field of a multiple of 1024 reads plain as a multiple of 2048, the
+// size of the original program's tags; written as 2.3 with no flags, it would
+// be taken for one when the plain end, not the real one, is followed by
+// audio or the end of the file. Such a tag is not rewritten in place but
+// grows, so that what follows it stays what follows it.
+TEST_F(Id3v2Write, AnInPlaceHeaderThatWouldReadAsThePlainSizeOfOldTagsGrowsInstead) {
+    const std::string after(1014, 'x');  // not audio; the plain end, 2048, is the end of the file
+    struct Case {
+        const char* name;
+        int version, flags;
+    };
+    for (const Case& c : {Case{"2.4", 4, 0}, Case{"2.4 unsynchronised", 4, 0x80}, Case{"2.3 unsynchronised", 3, 0x80}}) {
+        SCOPED_TRACE(c.name);
+        const std::string frames = c.version == 4 ? frame24("TALB", latin1("Album")) : frame23("TALB", latin1("Album"));
+        const std::string original = tag(c.version, frames, 1024 - frames.size(), c.flags) + after;
+        ASSERT_EQ(original.size(), 2048u);
+        const std::string file = updated(original, [](cMP3ID3v2& t) { t.setTitle("New"); });
+        EXPECT_EQ(file.substr(tagSize(file) + 10), after);
+        cMP3ID3v2 again;
+        again.setMP3File(path());
+        EXPECT_EQ(again.Title(), "New");
+        EXPECT_EQ(again.Album(), "Album");
+        const auto h = metadata::ReadId3v2Header(
+            [&](std::int64_t offset, std::size_t count) { return file.substr(static_cast<std::size_t>(offset), count); },
+            static_cast<std::int64_t>(file.size()));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->extent, static_cast<std::int64_t>(file.size() - after.size()));
+    }
 }
 
 TEST_F(Id3v2Write, InPlaceCostDoesNotTouchTheAudio) {

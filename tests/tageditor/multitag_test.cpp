@@ -312,7 +312,6 @@ TEST(MultiTagRun, TheWriterSetsTheCommonFieldsOfMp3FilesAndNamesWhatItSkipped) {
 // each file's own frame only.
 TEST(MultiTagRun, TheCommentReplacesEachFilesOwnCommentFrameOnly) {
     const auto lt = id3v2test::langText;
-    const std::string nt("\0nt", 3);
     const std::string norm = lt("eng", "iTunNORM", " 00000A2B 00000A2B"), gap = lt("eng", "iTunPGAP", "0");
     const std::string lyrics = lt("fra", "", "paroles");
     struct File {
@@ -322,8 +321,8 @@ TEST(MultiTagRun, TheCommentReplacesEachFilesOwnCommentFrameOnly) {
     const File files[] = {
         {frame23("COMM", norm) + frame23("COMM", lt("deu", "", "alt")) + frame23("USLT", lyrics),
          {norm, lt("deu", "", "common note")}, {norm}},
-        {"", {lt(nt, "", "common note")}, {}},
-        {frame23("COMM", gap), {gap, lt(nt, "", "common note")}, {gap}},
+        {"", {lt("eng", "", "common note")}, {}},
+        {frame23("COMM", gap), {gap, lt("eng", "", "common note")}, {gap}},
     };
     Editor e;
     auto& f = e.form();

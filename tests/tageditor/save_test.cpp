@@ -221,6 +221,63 @@ TEST(EditorSave, OnlyChangedId3v2BoxesAreWritten) {
     }
 }
 
+// A 2.4 comment and lyrics frame in UTF-8 without the end of a description,
+// their languages starting with zero bytes: Update of another box rewrites
+// them in 2.3's encodings, and the boxes show the same texts loaded again.
+TEST(EditorSave, UneditedCommentAndLyricsOfA24TagShowTheSameTextAfterASave) {
+    Editor e;
+    const std::string frames = frame24("TIT2", latin1("Title")) + frame24("COMM", std::string("\x03\0\0\x03" "1L", 6)) +
+                               frame24("USLT", std::string("\x03\0\0i", 4) + "t and exude");
+    auto p = e.mp3("a.mp3", tag(4, frames, 64));
+    auto& f = e.open(p);
+    const std::string comment = f.txtCommentV2.text(), lyrics = f.txtlyrics.text();
+    const long rating = f.Combo2.listIndex();
+    EXPECT_EQ(comment, "L");  // its "1" is the rating
+    EXPECT_EQ(rating, 1);
+    EXPECT_EQ(lyrics, "t and exude");
+    f.txtTitleV2.setText("Another");
+    f.Command2.click();
+    ASSERT_EQ(e.shownCount(), 0u);
+    e.reload(p);
+    EXPECT_EQ(f.txtTitleV2.text(), "Another");
+    EXPECT_EQ(f.txtCommentV2.text(), comment);
+    EXPECT_EQ(f.Combo2.listIndex(), rating);
+    EXPECT_EQ(f.txtlyrics.text(), lyrics);
+}
+
+// A 2.4 tag of 194 bytes in a file of 209: rewritten as 2.3 (its extended
+// header dropped, its recording time a year frame), the tag holds the year
+// "TAG3" 128 bytes before the end. The ID3v1 record that Update writes
+// next goes after the last byte, not over that year.
+TEST(EditorSave, TheId3v1RecordOfAShortFileGoesBehindItsId3v2Tag) {
+    Editor e;
+    const std::string original(
+        "\x49\x44\x33\x04\x00\x40\x00\x00\x01\x38\x00\x00\x00\x0c\x01\x20\x05\x0f\x47\x0f"
+        "\x54\x14\x43\x4f\x4d\x4d\x00\x00\x00\x17\x00\x00\x00\x00\x6e\x74\x21\x54\x43\x4f"
+        "\x4e\x00\x00\x00\x11\x00\x00\x00\x52\x65\x6c\x61\x78\x61\x74\x54\x43\x4f\x4e\x00"
+        "\x00\x00\x11\x00\x00\x00\x52\x65\x6c\x61\x78\x61\x74\x69\x6f\x6e\x2e\x2e\x3f\x20"
+        "\x5d\x29\x54\x44\x52\x43\x00\x00\x00\x05\x00\x00\x00\x54\x41\x47\x33\x54\x52\x43"
+        "\x4b\x00\x00\xb9\x00\x02\x0f\x47\x0f\x54\x14\x43\x4f\x4d\x4d\x00\x00\x00\x17\x00"
+        "\x00\x00\x00\x00\x00\x00\x54\x68\x69\x73\x20\x69\x73\x20\x61\x20\x63\x6f\x6d\x6d"
+        "\x65\x6e\x74\x21\x54\x43\x4f\x4e\x00\x00\x00\x11\x00\x00\x00\xb8\xb8\xb8\xb8\xb8"
+        "\xb8\xb8\xb8\xb8\xb8\xb8\xb8\xb8\xb8\x00\x00\x00\x4f\x6e\x65\x20\x53\x65\x63\x6f"
+        "\x69\x6c\x65\x6e\x63\x65\x54\x50\x45\x30\x00\x00\x00\x0d\x00\x00\x00\x53\x6e\x69"
+        "\x6c\x64\x20\x44\x6f\x6c\x6b\x6f\x77",
+        209);
+    auto p = e.file("short.mp3", original);
+    auto& f = e.open(p);
+    ASSERT_EQ(f.txtYearV2.text(), "TAG3");
+    f.Command2.click();
+    ASSERT_EQ(e.shownCount(), 0u) << e.lastMessage().prompt;
+    const std::string after = testsupport::readFile(p);
+    ASSERT_EQ(after.size(), original.size() + 128);
+    EXPECT_EQ(after.substr(194, 15), original.substr(194));  // what follows the tag
+    ReadBack r(p);
+    EXPECT_EQ(r.v2.Year(), "TAG3");
+    EXPECT_EQ(r.v2.OtherGenreName(), "Relaxation..? ])");
+    EXPECT_TRUE(r.v1.HasID3v1Tag());
+}
+
 TEST(EditorSave, GenreCases) {
     Editor e;
     auto original = tag(3, frame23("TCON", latin1("(17)Rock")) + frame23("TIT2", latin1("x")), 64);

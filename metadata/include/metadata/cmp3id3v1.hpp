@@ -40,7 +40,8 @@ public:
 
     // What Update writes at the end of a file of `length` bytes that `read`
     // reads: the fields of its old record in their place, or a new record
-    // after the last byte. Nothing for a file of 1 to 128 bytes;
+    // after the last byte (also when "TAG" 128 bytes from the end lies inside
+    // the leading ID3v2 tag). Nothing for a file of 1 to 128 bytes;
     // kNotAnMp3File for an empty one. For a caller that makes a new file of
     // the old one and wants the record in it before the new file takes the
     // old one's place.

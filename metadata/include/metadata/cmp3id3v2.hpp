@@ -77,10 +77,10 @@ public:
     // Comment and Lyrics stand for one frame each ("COMM", "USLT"): the first
     // without a description, whatever its language. The getter gives its text
     // alone (no language, no description; "" when there is none). The setter
-    // replaces that frame's text and keeps its language, or adds a frame where
-    // there was none (language NUL "nt" for a comment, "eng" for lyrics); an
-    // empty text removes that frame. Every other frame of the kind, such as
-    // iTunes' iTunNORM comment or a second language, is kept as it was read.
+    // replaces that frame's text and keeps its language, or adds a frame in
+    // the language "eng" where there was none; an empty text removes that
+    // frame. Every other frame of the kind, such as iTunes' iTunNORM comment
+    // or a second language, is kept as it was read.
     const std::string& Comment() const { return comment_; }
     void setComment(std::string_view text);
     const std::string& Lyrics() const { return lyrics_; }
@@ -126,7 +126,7 @@ private:
     std::string ownText(const char* frameId) const;
     void SaveTag(const GrownFileEnding& ending);
     void replaceFrame(const char* frameId, const std::string& value);
-    void replaceOwnFrame(const char* frameId, const std::string& text, std::string_view newLanguage);
+    void replaceOwnFrame(const char* frameId, const std::string& text);
     Store& store();
     const Store* storeIfLoaded() const { return store_.get(); }
 
