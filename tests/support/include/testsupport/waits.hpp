@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <source_location>
 
 #include "formsqt/run.hpp"
+#include "runtime/scheduler.hpp"
 
 namespace testsupport {
 
@@ -32,6 +34,19 @@ inline bool waitFor(formsqt::Session& qt, const std::function<bool()>& pred,
     return false;
 }
 
+// Runs the Qt loop until the work queued on it so far has run (the widgets'
+// refills and restacks, calls posted to the loop), and what that work queued
+// in turn: the loop runs what is posted in the order it was posted, so a call
+// posted behind the work runs after it. Three rounds, for work that queues
+// work that queues more.
+inline void catchUp(formsqt::Session& qt, std::source_location where = std::source_location::current()) {
+    for (int round = 0; round < 3; ++round) {
+        auto ran = std::make_shared<bool>(false);
+        runtime::Scheduler::current().post([ran] { *ran = true; });
+        if (!waitFor(qt, [&] { return *ran; }, where)) return;
+    }
+}
+
 // Runs the Qt loop for at least ms milliseconds of the loop's own work: for a
 // check that something does NOT happen. A fixed time of the clock would be
 // eaten by a loaded machine's other work; this counts only the slices the
@@ -45,17 +60,18 @@ inline void runLoopFor(formsqt::Session& qt, int ms) {
 }  // namespace testsupport
 
 // EXPECT_EQ and ASSERT_EQ of a state the Qt loop brings: the loop runs until
-// the two sides are equal (at most kPatience ms), then the check is made.
-#define EXPECT_SOON_EQ(qt, actual, expected)                                                 \
-    do {                                                                                     \
-        ::testsupport::waitFor((qt), [&] { return (actual) == (expected); });                \
-        EXPECT_EQ(actual, expected);                                                         \
-    } while (false)
-#define ASSERT_SOON_EQ(qt, actual, expected)                                                 \
-    do {                                                                                     \
-        ::testsupport::waitFor((qt), [&] { return (actual) == (expected); });                \
-        ASSERT_EQ(actual, expected);                                                         \
-    } while (false)
+// the two sides are equal (at most kPatience ms), then the check is made (a
+// message may follow with <<, as after EXPECT_EQ).
+#define EXPECT_SOON_EQ(qt, actual, expected)                                                \
+    if (::testsupport::waitFor((qt), [&] { return (actual) == (expected); }); false) {      \
+    } else                                                                                  \
+        EXPECT_EQ(actual, expected)
+#define ASSERT_SOON_EQ(qt, actual, expected)                                                \
+    if (::testsupport::waitFor((qt), [&] { return (actual) == (expected); }); false) {      \
+    } else                                                                                  \
+        ASSERT_EQ(actual, expected)
 // The same for a condition that comes to hold.
-#define EXPECT_SOON(qt, condition) EXPECT_TRUE(::testsupport::waitFor((qt), [&] { return static_cast<bool>(condition); })) << #condition
-#define ASSERT_SOON(qt, condition) ASSERT_TRUE(::testsupport::waitFor((qt), [&] { return static_cast<bool>(condition); })) << #condition
+#define EXPECT_SOON(qt, condition) \
+    EXPECT_TRUE(::testsupport::waitFor((qt), [&] { return static_cast<bool>(condition); })) << #condition << " "
+#define ASSERT_SOON(qt, condition) \
+    ASSERT_TRUE(::testsupport::waitFor((qt), [&] { return static_cast<bool>(condition); })) << #condition << " "
