@@ -64,9 +64,7 @@ Place placeOf(forms::Form& f) {
 
 // Waits until the window is shown and the window manager has taken it (after a
 // change of flags, its new native window).
-void waitUntilReady(forms::Form& f) {
-    ASSERT_TRUE(testsupport::waitFor(screen(), [&] { return testsupport::windowReady(screen(), f); })) << f.name();
-}
+void waitUntilReady(forms::Form& f) { ASSERT_TRUE(testsupport::waitUntilReady(screen(), f)) << f.name(); }
 
 template <class F = Skin>
 F& showSkin() {
@@ -285,7 +283,7 @@ TEST(ScreenDesktop, AFixedBorderKeepsItsSizeWhenTheWindowManagerResizesIt) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.f.caption());
         k.f.show();
-        ASSERT_TRUE(testsupport::waitFor(screen(), [&] { return testsupport::windowReady(screen(), k.f); }));
+        waitUntilReady(k.f);
         if (const char* dir = std::getenv("DOVETUNE_SCREENSHOT_DIR"); dir && *dir)
             screen().grabScreen(std::string(dir) + "/" + k.f.name() + ".png");  // for a look at the frame
         auto found = runCommand("xdotool search --name '^" + k.f.caption() + "$'");

@@ -76,17 +76,29 @@ inline bool windowManagerRuns() {
 // The window manager the Desktop environment started (its process; 0: none).
 inline int g_windowManager = 0;
 
-// Whether the form's window is on screen as a user meets it: shown, and where
-// a window manager runs, taken by it (the manager gives each window it takes
-// its frame extents, a frameless one too), so that it places, raises and
-// moves the window as it does any other.
+// Whether the form's window is on screen as a user meets it: shown, mapped
+// by the X server (viewable), and where a window manager runs, taken by it
+// (the manager gives each window it takes its frame extents, a frameless one
+// too), so that it places, raises and moves the window as it does any other.
+// Without xwininfo and xprop, shown is taken for all of it.
 inline bool windowReady(formsqt::Session& qt, forms::Form& f) {
     if (!qt.windowShown(f)) return false;
-    if (g_windowManager <= 0 || !haveProgram("xprop")) return true;
     const unsigned long w = qt.nativeWindow(f);
     if (w == 0) return false;
-    auto r = runCommand("xprop -id " + std::to_string(w) + " _NET_FRAME_EXTENTS 2>/dev/null");
+    static const bool xwininfo = haveProgram("xwininfo"), xprop = haveProgram("xprop");
+    const std::string id = std::to_string(w);
+    if (xwininfo && runCommand("xwininfo -id " + id + " 2>/dev/null").output.find("IsViewable") == std::string::npos)
+        return false;
+    if (g_windowManager <= 0 || !xprop) return true;
+    auto r = runCommand("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
     return r.status == 0 && r.output.find(" = ") != std::string::npos;
+}
+
+// Waits until the form's window is on screen (windowReady); false when it
+// did not come within kPatience.
+inline bool waitUntilReady(formsqt::Session& qt, forms::Form& f,
+                           std::source_location where = std::source_location::current()) {
+    return waitFor(qt, [&] { return windowReady(qt, f); }, where);
 }
 
 // The window manager of a test program and its one Qt session: openbox is
@@ -170,8 +182,9 @@ inline void keepScreen(formsqt::Session& qt, const std::string& name) {
 // tells the program its new place only when the move ends. False where it
 // cannot be told (no xwininfo, no window).
 inline bool serverPlace(formsqt::Session& qt, forms::Form& f, int& x, int& y) {
+    static const bool xwininfo = haveProgram("xwininfo");
     const unsigned long w = qt.nativeWindow(f);
-    if (w == 0 || !haveProgram("xwininfo")) return false;
+    if (w == 0 || !xwininfo) return false;
     auto r = runCommand("xwininfo -id " + std::to_string(w) + " 2>/dev/null");
     const auto ax = r.output.find("Absolute upper-left X:"), ay = r.output.find("Absolute upper-left Y:");
     if (r.status != 0 || ax == std::string::npos || ay == std::string::npos) return false;
