@@ -58,7 +58,7 @@ player::Form2& started() {
     player::mMain::Main();
     EXPECT_TRUE(forms::IsLoaded<player::Form2>());
     auto& f = forms::Get<player::Form2>();
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
+    testsupport::waitFor(screen(), [&] { return screen().windowShown(f); });
     screen().processEvents(800);
     return f;
 }

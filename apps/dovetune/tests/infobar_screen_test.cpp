@@ -150,7 +150,7 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
     player::mMain::Main();
     auto& main = forms::Get<player::Form2>();
     auto& bar = forms::Get<player::Form4>();
-    ASSERT_TRUE(qt.waitUntil([&] { return main.MediaPlayer1.currentPosition() > 0.7; }, 10000));
+    ASSERT_SOON(qt, main.MediaPlayer1.currentPosition() > 0.7);
 
     using Clock = std::chrono::steady_clock;
     struct Step {

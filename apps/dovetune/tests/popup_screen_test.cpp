@@ -108,7 +108,7 @@ TEST_F(PopupOnScreen, AnItemChosenInTheMenuRuns) {
     ASSERT_FALSE(qt->windowShown(bar));
     qt->onNextPopup([] { return std::string("mnumarquee"); });
     ASSERT_TRUE(qt->clickForm(f, kX, kY, forms::vbRightButton));
-    EXPECT_TRUE(qt->waitUntil([&] { return qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, qt->windowShown(bar));
     EXPECT_TRUE(f.mnumarquee.checked());
 }
 
@@ -132,11 +132,11 @@ TEST_F(PopupOnScreen, ShortcutsActOnScreen) {
     auto& bar = forms::Get<player::Form4>();
     ASSERT_FALSE(qt->windowShown(bar));
     ASSERT_TRUE(qt->pressKey(f, forms::vbKeyF(7)));
-    EXPECT_TRUE(qt->waitUntil([&] { return qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, qt->windowShown(bar));
     f.List2.setFocus();
     qt->processEvents(200);
     ASSERT_TRUE(qt->pressKey(f, forms::vbKeyF(7)));
-    EXPECT_TRUE(qt->waitUntil([&] { return !qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, !qt->windowShown(bar));
     EXPECT_FALSE(f.mnumarquee.checked());
 }
 

@@ -14,6 +14,7 @@
 #include "formsqt/run.hpp"
 #include "media/gst_media_player.hpp"
 #include "player_fixture.hpp"
+#include "testsupport/waits.hpp"
 #include "testsupport/peer_tools.hpp"
 
 namespace {
@@ -102,11 +103,11 @@ TEST(DovetuneStart, PlaysTheCommandLineFileThroughGStreamer) {
     ASSERT_TRUE(forms::IsLoaded<player::Form2>());
     auto& f = forms::Get<player::Form2>();
     ASSERT_NE(gst, nullptr);
-    EXPECT_TRUE(session.waitUntil([&] { return gst->playState() == media::Playing; }, 5000));
+    EXPECT_SOON(session, gst->playState() == media::Playing);
     double first = gst->currentPosition();
-    EXPECT_TRUE(session.waitUntil([&] { return gst->currentPosition() > first + 0.3; }, 5000));
+    EXPECT_SOON(session, gst->currentPosition() > first + 0.3);
     EXPECT_EQ(playertest::Player::items(f.lstFiles), std::vector<std::string>{mp3});
-    EXPECT_TRUE(session.waitUntil([&] { return f.List2.listCount() == 1; }, 2000));
+    EXPECT_SOON(session, f.List2.listCount() == 1);
     f.unload();
 }
 

@@ -20,6 +20,7 @@
 #include "nettest/scripted_server.hpp"
 #include "runtime/app.hpp"
 #include "testsupport/support.hpp"
+#include "testsupport/waits.hpp"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(SonghaulSmoke, DownloadThroughTheWindow) {
     form.txtFrom.setText(server.url("/Songhaul%20Sampler.mp3"));
     form.List1.setListIndex(5);
     ASSERT_TRUE(session.click(form.Command1));
-    ASSERT_TRUE(session.waitUntil([&] { return form.lblStatus.caption() == "Download Completed"; }, 10000));
+    ASSERT_SOON(session, form.lblStatus.caption() == "Download Completed");
     session.processEvents(50);
 
     EXPECT_EQ(testsupport::readFile(dir.path() + "/Media/" + form.List1.list(5) + ".mp3"), body);

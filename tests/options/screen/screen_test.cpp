@@ -78,7 +78,7 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
     auto& o = forms::Get<options::frmTestControls>();
     o.move(30 * 15, 20 * 15);
     o.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(o); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(o));
     qt.processEvents(400);
 
     struct Step {
@@ -92,7 +92,7 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
     for (const Step& s : steps) {
         ++n;
         ASSERT_TRUE(qt.click(*s.entry)) << s.page->name();
-        ASSERT_TRUE(qt.waitUntil([&] { return s.page->visible(); }, 2000)) << s.page->name();
+        ASSERT_SOON(qt, s.page->visible()) << s.page->name();
         qt.processEvents(300);
         EXPECT_EQ(s.page->leftTwips(), 2880);
         EXPECT_EQ(s.page->topTwips(), s.page == &o.Picture7 ? 600 : 480);
@@ -141,7 +141,7 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
     auto* c = forms::IfLoaded<options::Contact>();
     ASSERT_NE(c, nullptr);
     c->move(740 * 15, 20 * 15);
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(*c); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(*c));
     qt.processEvents(400);
     ASSERT_TRUE(qt.grabScreen(p.shot("contact.png", dir)));
     EXPECT_FALSE(qt.windowIcon(*c).empty());
@@ -154,13 +154,13 @@ TEST(OptionsScreen, BothWindowsWithTheKeyboardAlone) {
     formsqt::Session& qt = testsupport::qtScreen();
     auto& o = forms::Get<options::frmTestControls>();
     o.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(o); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(o));
     o.zOrder(0);  // the window in front and active, as without a window manager nothing makes it so
     qt.processEvents(300);
     EXPECT_EQ(qt.focusedControl(), &o.Fade) << (qt.focusedControl() ? qt.focusedControl()->name() : "none");
     // Ctrl+PageDown walks the side bar: main player, opacity, file types.
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(qt.pressKey(o, forms::vbKeyPageDown, forms::vbCtrlMask));
-    ASSERT_TRUE(qt.waitUntil([&] { return o.Picture2.visible(); }, 2000))
+    ASSERT_SOON(qt, o.Picture2.visible())
         << o.Picture1.visible() << o.Picture7.visible() << " focus " << (o.activeControl() ? o.activeControl()->name() : "none");
     EXPECT_TRUE(o.Label4.font().bold);
     for (int i = 0; i < 10 && qt.focusedControl() != &o.Wav; ++i) {
@@ -169,30 +169,30 @@ TEST(OptionsScreen, BothWindowsWithTheKeyboardAlone) {
     }
     ASSERT_EQ(qt.focusedControl(), &o.Wav);
     qt.pressKey(o, forms::vbKeySpace, 0, " ");
-    ASSERT_TRUE(qt.waitUntil([&] { return o.Wav.value() == 1; }, 2000));
+    ASSERT_SOON(qt, o.Wav.value() == 1);
     for (int i = 0; i < 12 && qt.focusedControl() != &o.Command3; ++i) {
         qt.pressKey(o, forms::vbKeyTab);
         qt.processEvents(30);
     }
     ASSERT_EQ(qt.focusedControl(), &o.Command3);
     qt.pressKey(o, forms::vbKeySpace, 0, " ");
-    ASSERT_TRUE(qt.waitUntil([&] { return !o.isLoaded(); }, 5000));  // Done's progress, then closed
+    ASSERT_SOON(qt, !o.isLoaded());  // Done's progress, then closed
     EXPECT_EQ(runtime::GetSetting(p.app.path(), " setting", "Wav"), "1");
 
     // Escape is Cancel.
     auto& again = forms::Get<options::frmTestControls>();
     again.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(again); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(again));
     again.zOrder(0);
     qt.processEvents(200);
     qt.pressKey(again, forms::vbKeyEscape);
-    ASSERT_TRUE(qt.waitUntil([&] { return !again.isLoaded(); }, 2000));
+    ASSERT_SOON(qt, !again.isLoaded());
 
     // The contact window: Tab runs through the fields in reading order, past
     // the body box nobody sees.
     auto& c = forms::Get<options::Contact>();
     c.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(c); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(c));
     c.zOrder(0);
     qt.processEvents(300);
     // The reason box it opens in shows the focus mark, and loses it with the focus.
@@ -204,7 +204,7 @@ TEST(OptionsScreen, BothWindowsWithTheKeyboardAlone) {
         qt.pressKey(c, forms::vbKeyTab);
         qt.processEvents(30);
         if (i == 0) {
-            ASSERT_TRUE(qt.waitUntil([&] { return qt.focusedControl() == &c.Name1; }, 2000));
+            ASSERT_SOON(qt, qt.focusedControl() == &c.Name1);
             const forms::Picture plain = qt.grabControl(c.Combo1);
             int changed = 0;
             for (int y = 0; y < plain.height(); ++y)
@@ -228,7 +228,7 @@ TEST(OptionsScreen, TheContactWindowGoesOnWhileASendWaits) {
     sys::DefaultMailLimits().totalTimeoutMs = 1500;
     auto& c = forms::Get<options::Contact>();
     c.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(c); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(c));
     c.zOrder(0);
     c.Text1.setText("jo@home.example");
     qt.processEvents(200);
@@ -238,12 +238,12 @@ TEST(OptionsScreen, TheContactWindowGoesOnWhileASendWaits) {
     EXPECT_FALSE(c.Command1.enabled());
     ASSERT_TRUE(qt.click(c.Text2));
     qt.pressKey(c, 'X', forms::vbShiftMask, "X");
-    ASSERT_TRUE(qt.waitUntil([&] { return c.Text2.text() == "X"; }, 500)) << c.Text2.text();
+    ASSERT_SOON(qt, c.Text2.text() == "X") << c.Text2.text();
     EXPECT_FALSE(c.Command1.enabled());  // still waiting while the key was taken
     qt.processEvents(200);
     EXPECT_TRUE(qt.grabScreen(p.shot("contact-sending.png", dir)));
     qt.answerNextMessageBox(forms::vbOK);
-    ASSERT_TRUE(qt.waitUntil([&] { return c.Command1.enabled(); }, 5000));
+    ASSERT_SOON(qt, c.Command1.enabled());
     ASSERT_TRUE(qt.lastBox().has_value());
     EXPECT_NE(qt.lastBox()->text.find("may still deliver it"), std::string::npos) << qt.lastBox()->text;
     c.unload();

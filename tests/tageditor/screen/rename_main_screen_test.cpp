@@ -58,7 +58,7 @@ TEST(RenameFromTheMainWindow, CtrlRRenamesTheSelectedFileAndItsEntryFollows) {
         auto& main = forms::Get<player::Form2>();
         for (const std::string& p : {a, b}) main.lstFiles.addItem(p);
         main.Timer3.setEnabled(true);
-        ASSERT_SOON(qt, !main.Timer3.enabled() && main.List2.listCount() == 2 && qt.windowShown(main));
+        ASSERT_SOON(qt, !main.Timer3.enabled() && qt.listLines(main.List2).size() == 2 && testsupport::windowReady(qt, main));
 
         // The user selects a's line and presses Ctrl+R.
         long line = -1;

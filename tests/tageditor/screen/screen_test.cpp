@@ -51,7 +51,7 @@ TEST(EditorScreen, TheSkinShowsAndTheKeyColourLetsTheDesktopThrough) {
     f.show();
     f.txtpath.setText(first);
     f.Timer1.setEnabled(true);
-    ASSERT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == "First"; }, 3000));
+    ASSERT_SOON(qt, f.txtTitle.text() == "First");
     qt.processEvents(500);
 
     const forms::Picture skin = forms::LoadPicture(app.file("3.kmf"));
@@ -100,7 +100,7 @@ TEST(EditorScreen, TheSkinShowsAndTheKeyColourLetsTheDesktopThrough) {
     check("repainted");
     f.txtpath.setText(second);
     f.Timer1.setEnabled(true);
-    ASSERT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == "Second"; }, 3000));
+    ASSERT_SOON(qt, f.txtTitle.text() == "Second");
     qt.processEvents(300);
     check("second load");
     f.unload();
