@@ -49,14 +49,18 @@ struct Program {
         player::SetMediaPlayerFactory([] { return std::make_unique<media::ScriptedMediaPlayer>(); });
         player::mMain::Main();
         main = &forms::Get<player::Form2>();
-        testsupport::waitFor(screen(), [&] { return screen().windowShown(*main); });
-        // The window manager gives the new main window the keyboard.
-        testsupport::waitFor(screen(), [&] { return testsupport::hasKeyboard(screen(), *main); });
-        screen().processEvents(300);
+        testsupport::waitUntilReady(screen(), *main);
+        // The window manager gives the new main window the keyboard, and Qt
+        // hands it to one of its controls.
+        testsupport::waitFor(screen(), [&] {
+            forms::Control* c = screen().focusedControl();
+            return testsupport::hasKeyboard(screen(), *main) && c && &c->form() == main;
+        });
+        testsupport::catchUp(screen());
     }
     ~Program() {
         forms::Application::instance().reset();
-        screen().processEvents(300);
+        testsupport::catchUp(screen());
         player::SetOptionsWindows(nullptr);
         player::SetMediaPlayerFactory(nullptr);
         runtime::App::setForTest("", {});
