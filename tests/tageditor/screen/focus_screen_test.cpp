@@ -61,14 +61,19 @@ struct Program {
         main = &forms::Get<player::Form2>();
         main->lstFiles.addItem(song);
         main->Timer3.setEnabled(true);
-        testsupport::waitFor(screen(), [&] { return screen().windowShown(*main) && !main->Timer3.enabled(); });
+        testsupport::waitFor(screen(), [&] { return testsupport::windowReady(screen(), *main) && !main->Timer3.enabled(); });
         main->List2.doubleClickItem(0);
-        testsupport::waitFor(screen(), [&] { return testsupport::hasKeyboard(screen(), *main); });
-        screen().processEvents(300);
+        // The window manager gives the main window the keyboard, and Qt hands
+        // it to one of its controls.
+        testsupport::waitFor(screen(), [&] {
+            forms::Control* c = screen().focusedControl();
+            return testsupport::hasKeyboard(screen(), *main) && c && &c->form() == main;
+        });
+        testsupport::catchUp(screen());
     }
     ~Program() {
         forms::Application::instance().reset();
-        screen().processEvents(300);
+        testsupport::catchUp(screen());
         player::SetTagEditorWindows(nullptr);
         player::SetMediaPlayerFactory(nullptr);
         runtime::App::setForTest("", {});

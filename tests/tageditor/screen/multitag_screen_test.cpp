@@ -51,7 +51,8 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         auto& f = forms::Get<tageditor::Form1>();
         f.move(40 * 15, 30 * 15);
         f.show();
-        qt.processEvents(300);
+        ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
+        testsupport::catchUp(qt);
 
         ASSERT_TRUE(qt.click(f.Command17));
         ASSERT_SOON(qt, f.Picture5.visible());
@@ -68,7 +69,7 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         ASSERT_TRUE(qt.click(f.Command18));
         ASSERT_SOON(qt, f.Timer4.enabled());
         ASSERT_SOON(qt, f.List1.listIndex() == 1);
-        qt.processEvents(200);
+        testsupport::catchUp(qt);
         const char* keep = std::getenv("DOVETUNE_SCREENSHOT");
         if (keep && *keep) qt.grabScreen(keep);
         ASSERT_SOON(qt, !f.Timer4.enabled());
@@ -84,7 +85,7 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         }
         EXPECT_EQ(testsupport::readFile(root + "/notes.txt"), "not music");
         f.unload();
-        qt.processEvents(100);
+        testsupport::catchUp(qt);
         forms::setDialogs(nullptr);
     }
     runtime::App::setForTest("", {});
