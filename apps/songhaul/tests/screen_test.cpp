@@ -30,7 +30,7 @@ std::string nameOf(forms::Control* c) { return c ? c->name() : "(none)"; }
 
 void press(forms::Form& f, int keyCode, int shift = 0, const std::string& text = {}) {
     ASSERT_TRUE(screen().pressKey(f, keyCode, shift, text));
-    screen().processEvents(10);
+    testsupport::catchUp(screen());
 }
 
 // Presses Tab until the focus is on c (at most once round the tab stops).
@@ -107,7 +107,7 @@ void keyboardRun(int build) {
     EXPECT_EQ(testsupport::readFile(dir.path() + "/Media/" + form.List1.list(line) + ".mp3"), body);
     EXPECT_EQ(server.connections(), 1) << "Enter pressed Download once";
     form.unload();
-    qt.processEvents(20);
+    testsupport::catchUp(qt);
 }
 
 TEST(SonghaulScreen, Songhaul1ByKeysAlone) { keyboardRun(1); }
