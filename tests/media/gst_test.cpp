@@ -384,7 +384,7 @@ class QueuedEnd : public ::testing::Test {
 protected:
     testsupport::ScopedEnv sink{"DOVETUNE_AUDIO_SINK", "fakesink sync=true"};
     testsupport::TempDir dir;
-    runtime::ManualScheduler ui;  // runs posted messages only when asked
+    CountingPosts<runtime::ManualScheduler> ui;  // runs posted messages only when asked
     media::GstMediaPlayer player{ui};
     int ends = 0;
 
@@ -395,8 +395,9 @@ protected:
         writeWav(file, 0.3);
         player.setEndOfStreamHandler([this](std::int32_t) { ++ends; });
         player.setFileName(file);
-        ASSERT_TRUE(ui.runUntil([&] { return player.rolling(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(ui.runUntil([&] { return player.rolling(); }, 20000));
+        // Its state is handled: the next message its bus posts is its end.
+        ASSERT_TRUE(ui.waitForPostsAfter(ui.posts.load()));
     }
 };
 
@@ -629,7 +630,7 @@ TEST_F(GstPlayer, ADeadUrlNeverHoldsUpTheUiThread) {
 TEST_F(GstPlayer, CanGoAwayWithMessagesQueuedOrFromItsOwnEvent) {
     player->setFileName(wav("short.wav", 0.3));
     ASSERT_TRUE(rolling());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // its end is posted, not yet run
+    ASSERT_TRUE(ui.waitForPostsAfter(ui.posts.load()));  // its end is posted, not yet run
     player.reset();
     runFor(300);
     EXPECT_EQ(ends, 0);

@@ -280,9 +280,11 @@ TEST(Winsock, DestroyedInsideItsOwnHandler) {
 TEST(Winsock, SendToAResetConnectionReportsTheErrorFromTheLoop) {
     runtime::PollScheduler sched;
     nettest::Gate seen;  // the client has taken the connection
+    nettest::Gate reset;  // the server has reset it
     ScriptedServer server([&](Connection& c) {
         seen.wait();
         c.reset();
+        reset.open();
     });
     Winsock w(&sched);
     Recorder r;
@@ -297,7 +299,8 @@ TEST(Winsock, SendToAResetConnectionReportsTheErrorFromTheLoop) {
     ASSERT_TRUE(sched.runUntil([&] { return connected; }, 5000));
     seen.open();
     ASSERT_TRUE(server.waitForConnections(1));
-    ::usleep(50 * 1000);  // the reset has reached this side
+    ASSERT_TRUE(reset.wait(20000));
+    ::usleep(50 * 1000);  // the reset has crossed the loopback to this side
     inside = true;
     EXPECT_NO_THROW(w.SendData("GET / HTTP/1.0\r\n\r\n"));
     inside = false;

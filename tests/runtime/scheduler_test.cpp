@@ -99,6 +99,6 @@ TEST(PollScheduler, PostWakesTheLoop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         s.post([&] { done = true; });
     });
-    EXPECT_TRUE(s.runUntil([&] { return done; }, 2000));
+    EXPECT_TRUE(s.runUntil([&] { return done; }, 20000));
     t.join();
 }
