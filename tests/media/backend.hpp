@@ -65,6 +65,19 @@ protected:
     bool rolling(int ms = 20000) {
         return runUntil([this] { return player->rolling(); }, ms);
     }
+    // Runs the loop until the file ends, noting when it was first seen
+    // rolling (rolledAtMs; -1 when its end came first).
+    bool endedAfterRolling(int ms = 20000) {
+        rolledAtMs = -1;
+        return runUntil([this] {
+            if (rolledAtMs < 0 && player->rolling()) rolledAtMs = ui.nowMs();
+            return ends > 0;
+        }, ms);
+    }
+    // The real time the file played: from the moment it was seen rolling (or
+    // from start, where it never was), so that the time a loaded machine
+    // takes to open a file does not count as sound.
+    std::int64_t playedMs(std::int64_t start) const { return endedAtMs - (rolledAtMs >= 0 ? rolledAtMs : start); }
     std::string wav(const std::string& name, double seconds, int channels = 2) {
         std::string p = dir.file(name);
         writeWav(p, seconds, channels);
@@ -82,6 +95,7 @@ protected:
     std::unique_ptr<media::GstMediaPlayer> player;
     int ends = 0;
     std::int64_t endedAtMs = -1;
+    std::int64_t rolledAtMs = -1;
     std::function<void()> onEnd;
 };
 

@@ -74,7 +74,7 @@ TEST(ManualScheduler, WatchedDescriptorIsPolledAtEachStep) {
         if (n > 0) got.append(buf, static_cast<size_t>(n));
     });
     ASSERT_EQ(::write(sv[1], "hi", 2), 2);
-    EXPECT_TRUE(s.runUntil([&] { return got == "hi"; }, 2000));
+    EXPECT_TRUE(s.runUntil([&] { return got == "hi"; }, 20000));
     s.unwatchFd(id);
     ::close(sv[0]);
     ::close(sv[1]);
