@@ -72,7 +72,6 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
     ASSERT_TRUE(qt.windowPosition(main, wx, wy));
     forms::Picture art = forms::LoadPicture(app.file("skin/infobar.gif"));
     forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
-    const forms::Colour key = skin.pixel(0, skin.height() - 1);
     const std::vector<forms::PixelRect> labels = drawnControls(bar);
     std::vector<forms::PixelRect> drawn;
     for (forms::Control* c : main.controls())
@@ -80,7 +79,7 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
     forms::Picture screen;
     int kept = 0, wrong = 0, through = 0, skinKept = 0, wrongKey = 0, wrongSkin = 0;
     auto look = [&] {
-        kept = wrong = through = skinKept = wrongKey = wrongSkin = 0;
+        kept = wrong = 0;
         screen = testsupport::grabScreen(qt, shots, "shown.png");
         if (screen.empty() || art.width() < 310 || art.height() < 52) return false;
         for (int y = 0; y < 52; ++y)
@@ -89,17 +88,8 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
                 ++kept;
                 if (screen.pixel(bx + x, by + y) != art.pixel(x, y)) ++wrong;
             }
-        for (int y = 0; y < skin.height(); ++y)
-            for (int x = 0; x < skin.width(); ++x) {
-                forms::Colour got = screen.pixel(wx + x, wy + y);
-                if (skin.pixel(x, y) == key) {
-                    ++through;
-                    if (got != before.pixel(wx + x, wy + y)) ++wrongKey;
-                } else if (!inside(drawn, x, y)) {
-                    ++skinKept;
-                    if (got != skin.pixel(x, y)) ++wrongSkin;
-                }
-            }
+        const auto n = testsupport::skinOnScreen(screen, before, skin, wx, wy, [&](int x, int y) { return inside(drawn, x, y); });
+        through = n.through, skinKept = n.kept, wrongKey = n.wrongKey, wrongSkin = n.wrongSkin;
         return true;
     };
     // The X server shows the windows in their own time: the screen is looked

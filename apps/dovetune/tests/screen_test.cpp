@@ -45,7 +45,6 @@ TEST(MainWindowOnScreen, ShowsTheSkinAndTheScreenThroughItsKeyColour) {
     int wx = 0, wy = 0;
     ASSERT_TRUE(qt.windowPosition(f, wx, wy));
     forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
-    const forms::Colour key = skin.pixel(0, skin.height() - 1);
 
     // The rectangles the controls draw themselves in.
     std::vector<forms::PixelRect> drawn;
@@ -61,20 +60,10 @@ TEST(MainWindowOnScreen, ShowsTheSkinAndTheScreenThroughItsKeyColour) {
         forms::Picture screen;
         int through = 0, kept = 0, wrongKey = 0, wrongSkin = 0;
         auto look = [&] {
-            through = kept = wrongKey = wrongSkin = 0;
             screen = testsupport::grabScreen(qt, shots, "after.png");
             if (screen.empty()) return false;
-            for (int y = 0; y < skin.height(); ++y)
-                for (int x = 0; x < skin.width(); ++x) {
-                    forms::Colour got = screen.pixel(wx + x, wy + y);
-                    if (skin.pixel(x, y) == key) {
-                        ++through;
-                        if (got != before.pixel(wx + x, wy + y)) ++wrongKey;
-                    } else if (!inControl(x, y)) {
-                        ++kept;
-                        if (got != skin.pixel(x, y)) ++wrongSkin;
-                    }
-                }
+            const auto n = testsupport::skinOnScreen(screen, before, skin, wx, wy, inControl);
+            through = n.through, kept = n.kept, wrongKey = n.wrongKey, wrongSkin = n.wrongSkin;
             return true;
         };
         // The X server draws the window in its own time: the screen is

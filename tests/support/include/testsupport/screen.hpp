@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -46,6 +47,33 @@ inline forms::Picture grabScreen(formsqt::Session& qt, const TempDir& dir, const
     std::string path = dir.file(name);
     if (!qt.grabScreen(path)) return {};
     return forms::LoadPicture(path);
+}
+
+// How a shaped window's skin shows in a screen grab: `through` pixels of the
+// skin's key colour (its bottom left pixel) and `wrongKey` of them that do
+// not show what lay behind (`before`, a grab without the window); `kept`
+// pixels of the skin outside its controls' rectangles (`inControl`) and
+// `wrongSkin` of them that do not show the skin. The window's client area
+// lies at (wx, wy) of the screen.
+struct SkinOnScreen {
+    int through = 0, kept = 0, wrongKey = 0, wrongSkin = 0;
+};
+inline SkinOnScreen skinOnScreen(const forms::Picture& screen, const forms::Picture& before, const forms::Picture& skin,
+                                 int wx, int wy, const std::function<bool(int, int)>& inControl) {
+    SkinOnScreen n;
+    const forms::Colour key = skin.pixel(0, skin.height() - 1);
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x) {
+            const forms::Colour got = screen.pixel(wx + x, wy + y);
+            if (skin.pixel(x, y) == key) {
+                ++n.through;
+                if (got != before.pixel(wx + x, wy + y)) ++n.wrongKey;
+            } else if (!inControl(x, y)) {
+                ++n.kept;
+                if (got != skin.pixel(x, y)) ++n.wrongSkin;
+            }
+        }
+    return n;
 }
 
 // The one Qt application of a test program, made before its first test and
