@@ -97,7 +97,11 @@ function(dovetune_screen_test)
   math(EXPR server "100 + 5 * ${screen_tests}")
   math(EXPR screen_tests "${screen_tests} + 1")
   set_property(GLOBAL PROPERTY DOVETUNE_SCREEN_TESTS ${screen_tests})
-  add_test(NAME ${S_NAME} COMMAND xvfb-run -n ${server} -a -s "-screen 0 ${S_SCREEN}" $<TARGET_FILE:${S_TARGET}>)
+  # -noreset: by default the server resets when its last client leaves, and a
+  # client that connects meanwhile is refused ("could not connect to
+  # display"); a program whose tests each open and close their own Qt
+  # session is such a client at the start of each test after the first.
+  add_test(NAME ${S_NAME} COMMAND xvfb-run -n ${server} -a -s "-screen 0 ${S_SCREEN} -noreset" $<TARGET_FILE:${S_TARGET}>)
   set_tests_properties(${S_NAME} PROPERTIES
       LABELS screen TIMEOUT 120
       ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")

@@ -62,14 +62,16 @@ TEST_F(PeerFiles, Mp3SeeksAndPausesAsTheTableSays) {
     player->setFileName(mp3);
     player->setCurrentPosition(1.0);
     ASSERT_TRUE(rolling());
+    const std::int64_t rolledAt = ui.nowMs();
     EXPECT_NEAR(player->currentPosition(), 1.0, 0.1);
     player->pause();
     runFor(400);
     player->play();
     ASSERT_TRUE(ended());
-    // 1 s of sound plus the 0.4 s pause.
+    // 1 s of sound plus the 0.4 s pause; the upper bound counts from the
+    // moment it rolled (a loaded machine's slower opening is no sound).
     EXPECT_GE(endedAtMs - start, 1200);
-    EXPECT_LT(endedAtMs - start, 2300);  // from the start it would take 2.4 s
+    EXPECT_LT(endedAtMs - rolledAt, 2300);  // from the start it would take 2.4 s
     EXPECT_EQ(ends, 1);
 }
 

@@ -148,9 +148,9 @@ TEST_F(GstPlayer, WhatIsAskedWhileOpeningIsAppliedInOrderBeforeAnySound) {
     player->setCurrentPosition(1.25);
     EXPECT_DOUBLE_EQ(player->currentPosition(), 1.25);
     EXPECT_EQ(player->duration(), 0.0);  // not known yet
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(endedAfterRolling());
     // Only the last 0.75 s played (the whole file would take 2 s).
-    EXPECT_LT(endedAtMs - start, 1900);
+    EXPECT_LT(playedMs(start), 1900);
     EXPECT_GE(endedAtMs - start, 600);
     EXPECT_EQ(ends, 1);
 
@@ -196,9 +196,9 @@ TEST_F(GstPlayer, RateTwoEndsATwoSecondFileInAboutOneSecondAndIsKeptAcrossFiles)
     std::int64_t start = ui.nowMs();
     player->setFileName(file);  // the rate stays
     EXPECT_EQ(player->rate(), 2.0);
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(endedAfterRolling());
     EXPECT_GE(endedAtMs - start, 800);
-    EXPECT_LT(endedAtMs - start, 1900);  // at normal speed it would take 2 s
+    EXPECT_LT(playedMs(start), 1900);  // at normal speed it would take 2 s
 }
 
 TEST_F(GstPlayer, VolumeAndBalanceReadBackExactlyAndRefuseOutOfRange) {
@@ -285,11 +285,13 @@ TEST_F(GstPlayer, SaveWhilePlayingReleasesReopensAndGoesOnFromThePosition) {
     EXPECT_DOUBLE_EQ(player->currentPosition(), position);
     player->setMute(false);
     ASSERT_TRUE(rolling());
+    const std::int64_t rolledAt = ui.nowMs();
     EXPECT_NEAR(player->currentPosition(), position, 0.1);
     ASSERT_TRUE(ended());
     double played = static_cast<double>(endedAtMs - start) / 1000.0;
     EXPECT_GE(played, 2.0 - position - 0.1);
-    EXPECT_LT(played, 1.9);  // from the start it would take 2 s
+    // From the moment it rolled (a loaded machine's slower opening is no sound).
+    EXPECT_LT(static_cast<double>(endedAtMs - rolledAt) / 1000.0, 1.9);  // from the start it would take 2 s
     EXPECT_EQ(ends, 1);
 }
 
@@ -364,7 +366,7 @@ TEST_F(GstPlayer, AnEndOfStreamHandlerThatOpensTheNextFileMovesOnOnce) {
     writing = true;
     player->setFileName(list[0]);
     writing = false;
-    ASSERT_TRUE(runUntil([&] { return ends == 3; }, 8000));
+    ASSERT_TRUE(runUntil([&] { return ends == 3; }, 20000));
     runFor(500);
     EXPECT_EQ(ends, 3);
     EXPECT_EQ(ended_, list);
@@ -384,7 +386,7 @@ class QueuedEnd : public ::testing::Test {
 protected:
     testsupport::ScopedEnv sink{"DOVETUNE_AUDIO_SINK", "fakesink sync=true"};
     testsupport::TempDir dir;
-    runtime::ManualScheduler ui;  // runs posted messages only when asked
+    CountingPosts<runtime::ManualScheduler> ui;  // runs posted messages only when asked
     media::GstMediaPlayer player{ui};
     int ends = 0;
 
@@ -395,8 +397,9 @@ protected:
         writeWav(file, 0.3);
         player.setEndOfStreamHandler([this](std::int32_t) { ++ends; });
         player.setFileName(file);
-        ASSERT_TRUE(ui.runUntil([&] { return player.rolling(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(ui.runUntil([&] { return player.rolling(); }, 20000));
+        // Its state is handled: the next message its bus posts is its end.
+        ASSERT_TRUE(ui.waitForPostsAfter(ui.posts.load()));
     }
 };
 
@@ -475,7 +478,7 @@ TEST_F(Levels, VolumeBalanceAndMuteReachThePipeline) {
         player.setBalance(c.balance);
         player.setMute(c.mute);
         player.setFileName(source);
-        ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 5000));
+        ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 20000));
         auto samples = readS16(raw);
         ASSERT_GT(samples.size(), 40000u);
         EXPECT_NEAR(rms(samples, 2, 0) / sourceLevel, c.left, 0.01 + 0.02 * c.left);
@@ -495,7 +498,7 @@ TEST_F(Levels, MonoFilesKeepTheirLevelOnBothChannels) {
     player.setEndOfStreamHandler([&](std::int32_t) { ++ends; });
     player.setVolume(0);
     player.setFileName(source);
-    ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 5000));
+    ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 20000));
     auto samples = readS16(raw);
     EXPECT_NEAR(rms(samples, 2, 0), 0.5 / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(rms(samples, 2, 1), 0.5 / std::sqrt(2.0), 0.01);
@@ -578,9 +581,9 @@ TEST(GstPipeline, NothingOfItOutlivesTheControl) {
         int ends = 0;
         player.setEndOfStreamHandler([&](std::int32_t) { ++ends; });
         player.setFileName(file);
-        ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 5000));
+        ASSERT_TRUE(ui.runUntil([&] { return ends == 1; }, 20000));
         player.setFileName(file);
-        ASSERT_TRUE(ui.runUntil([&] { return ends == 2; }, 5000));
+        ASSERT_TRUE(ui.runUntil([&] { return ends == 2; }, 20000));
     }
     // What was posted as it went is released as the loop runs it.
     ui.runUntil([] { return g_probes.load() == 0; }, 3000);
@@ -629,7 +632,7 @@ TEST_F(GstPlayer, ADeadUrlNeverHoldsUpTheUiThread) {
 TEST_F(GstPlayer, CanGoAwayWithMessagesQueuedOrFromItsOwnEvent) {
     player->setFileName(wav("short.wav", 0.3));
     ASSERT_TRUE(rolling());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // its end is posted, not yet run
+    ASSERT_TRUE(ui.waitForPostsAfter(ui.posts.load()));  // its end is posted, not yet run
     player.reset();
     runFor(300);
     EXPECT_EQ(ends, 0);

@@ -666,6 +666,11 @@ TEST_F(Id3v2Write, AKilledGrowingUpdateLeavesTheWholeOldFileOrTheWholeNewOne) {
             }
             _exit(1);
         }
+        // Every other kill comes after the child has finished an update (the
+        // file shows it), however slow a loaded machine makes the child.
+        if (trial % 2 == 1)
+            for (int i = 0; i < 20000 && readFile(path()) == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(child, SIGKILL);
         int status = 0;

@@ -67,7 +67,7 @@ TEST(Winsock, ConnectsSendsReceivesAndReportsThePeersClose) {
     w.Connect("127.0.0.1", server.port());
     EXPECT_EQ(w.State(), Winsock::sckConnecting);
     EXPECT_TRUE(r.events.empty()) << "no event runs inside Connect";
-    ASSERT_TRUE(sched.runUntil([&] { return r.has("close:8"); }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return r.has("close:8"); }, 20000));
     EXPECT_EQ(r.events.front(), "connect:7");
     EXPECT_EQ(r.data, "echo:hello\r\n\r\n");
     EXPECT_EQ(r.events.back(), "close:8") << "the close comes after the data";
@@ -119,7 +119,7 @@ TEST(Winsock, DataLeftWaitingIsOfferedAgainWithWhatFollows) {
     };
     w.onClose = [&] { closed = true; };
     w.Connect("127.0.0.1", server.port());
-    ASSERT_TRUE(sched.runUntil([&] { return closed; }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return closed; }, 20000));
     ASSERT_GE(totals.size(), 2u);
     EXPECT_EQ(totals.front(), 3);
     EXPECT_EQ(totals.back(), 6);
@@ -133,7 +133,7 @@ TEST(Winsock, RefusedConnectionRaisesTheErrorEventAndCloseRecovers) {
     Recorder r;
     r.attach(w);
     w.Connect("127.0.0.1", nettest::unusedPort());
-    ASSERT_TRUE(sched.runUntil([&] { return !r.events.empty(); }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return !r.events.empty(); }, 20000));
     EXPECT_EQ(r.events, (std::vector<std::string>{"error:9"}));
     EXPECT_EQ(r.errorNumber, net::sck::ConnectionRefused);
     EXPECT_EQ(w.State(), Winsock::sckError);
@@ -189,7 +189,7 @@ TEST(Winsock, ConnectionThatIsNeverAcceptedTimesOut) {
     r.attach(w);
     w.setConnectTimeoutMs(300);
     w.Connect("127.0.0.1", ntohs(a.sin_port));
-    ASSERT_TRUE(sched.runUntil([&] { return !r.events.empty(); }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return !r.events.empty(); }, 20000));
     for (int f : fillers) ::close(f);
     ::close(lfd);
     if (r.events.front() == "connect:7") GTEST_SKIP() << "this kernel accepted the connection anyway";
@@ -214,7 +214,7 @@ TEST(Winsock, CloseIsImmediateAndSilencesTheOldConnection) {
         closedByClient.open();
     };
     w.Connect("127.0.0.1", server.port());
-    ASSERT_TRUE(sched.runUntil([&] { return closedByClient.isOpen(); }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return closedByClient.isOpen(); }, 20000));
     sched.runUntil([] { return false; }, 100);
     EXPECT_EQ(r.events, (std::vector<std::string>{"connect"}));
     w.Close();  // closing a closed control does nothing
@@ -243,7 +243,7 @@ TEST(Winsock, OperationsInTheWrongStateRaiseTheControlsErrors) {
     w.Connect("127.0.0.1", server.port());
     expectError([&] { w.Connect("127.0.0.1", server.port()); }, net::sck::InvalidOperation);
     expectError([&] { w.setLocalPort(0); }, net::sck::InvalidOperation);
-    ASSERT_TRUE(sched.runUntil([&] { return connected; }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return connected; }, 20000));
     EXPECT_GT(w.LocalPort(), 0) << "the bound port while connected";
     w.Close();
     w.setLocalPort(0);
@@ -259,7 +259,7 @@ TEST(Winsock, HandlerFailuresDoNotEndTheEventLoopAndNamesResolve) {
     w.onDataArrival = [&](long) { w.GetData(); };
     w.onClose = [&] { closed = true; };
     w.Connect("localhost", server.port());
-    EXPECT_TRUE(sched.runUntil([&] { return closed; }, 5000));
+    EXPECT_TRUE(sched.runUntil([&] { return closed; }, 20000));
 }
 
 TEST(Winsock, DestroyedInsideItsOwnHandler) {
@@ -273,16 +273,18 @@ TEST(Winsock, DestroyedInsideItsOwnHandler) {
     };
     w->onClose = [] { ADD_FAILURE() << "no event after destruction"; };
     w->Connect("127.0.0.1", server.port());
-    ASSERT_TRUE(sched.runUntil([&] { return gone; }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return gone; }, 20000));
     sched.runUntil([] { return false; }, 50);
 }
 
 TEST(Winsock, SendToAResetConnectionReportsTheErrorFromTheLoop) {
     runtime::PollScheduler sched;
     nettest::Gate seen;  // the client has taken the connection
+    nettest::Gate reset;  // the server has reset it
     ScriptedServer server([&](Connection& c) {
         seen.wait();
         c.reset();
+        reset.open();
     });
     Winsock w(&sched);
     Recorder r;
@@ -294,14 +296,15 @@ TEST(Winsock, SendToAResetConnectionReportsTheErrorFromTheLoop) {
         r.events.push_back("error:" + std::to_string(w.State()));
     };
     w.Connect("127.0.0.1", server.port());
-    ASSERT_TRUE(sched.runUntil([&] { return connected; }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return connected; }, 20000));
     seen.open();
     ASSERT_TRUE(server.waitForConnections(1));
-    ::usleep(50 * 1000);  // the reset has reached this side
+    ASSERT_TRUE(reset.wait(20000));
+    ::usleep(50 * 1000);  // the reset has crossed the loopback to this side
     inside = true;
     EXPECT_NO_THROW(w.SendData("GET / HTTP/1.0\r\n\r\n"));
     inside = false;
-    ASSERT_TRUE(sched.runUntil([&] { return r.has("error:9"); }, 5000));
+    ASSERT_TRUE(sched.runUntil([&] { return r.has("error:9"); }, 20000));
     EXPECT_FALSE(errorInside) << "the error event runs from the loop, never inside SendData";
     EXPECT_EQ(w.State(), Winsock::sckError);
 }

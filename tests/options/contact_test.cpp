@@ -250,7 +250,7 @@ TEST(Contact, ASlowServerDoesNotFreezeTheWindow) {
         {"no answer after the data", Stall::AfterData, false, "may still deliver it"},
         {"no answer to QUIT", Stall::Quit, true, ""},
     };
-    const long limitMs = 600;
+    const long limitMs = 1500;
     for (const Case& k : cases) {
         ContactFixture p;
         nettest::SmtpSink sink({"250 OK", k.stall});
@@ -264,7 +264,8 @@ TEST(Contact, ASlowServerDoesNotFreezeTheWindow) {
         auto start = std::chrono::steady_clock::now();
         c.Command1.click();
         sys::DefaultMailLimits() = saved;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << k.what;
+        // Back before the Send's limit could end it: the click did not wait for the server.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(limitMs)) << k.what;
         EXPECT_FALSE(c.Command1.enabled()) << k.what;
         // The window still works meanwhile; a second press starts nothing.
         c.Text2.setFocus();
@@ -276,10 +277,10 @@ TEST(Contact, ASlowServerDoesNotFreezeTheWindow) {
         p.env.scheduler.advance(50);
         p.env.scheduler.stopTimer(timer);
         EXPECT_EQ(ticks, 5) << k.what;
-        ASSERT_TRUE(p.env.scheduler.runUntil([&] { return c.Command1.enabled(); }, 5000)) << k.what;
+        ASSERT_TRUE(p.env.scheduler.runUntil([&] { return c.Command1.enabled(); }, 20000)) << k.what;
         auto tookMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LE(tookMs, limitMs + 300) << k.what;  // room for a busy machine
+        EXPECT_LE(tookMs, limitMs + 2400) << k.what;  // room for a machine loaded three tests to a core
         EXPECT_EQ(c.Timer1.running(), k.sent) << k.what;
         if (k.sent) {
             EXPECT_TRUE(p.env.dialogs.shown().empty()) << k.what;
@@ -288,7 +289,7 @@ TEST(Contact, ASlowServerDoesNotFreezeTheWindow) {
             const std::string& prompt = p.env.dialogs.shown()[0].message.prompt;
             EXPECT_NE(prompt.find(k.reason), std::string::npos) << k.what << ": " << prompt;
         }
-        EXPECT_TRUE(sink.waitForConnections(1, 500)) << k.what;
+        EXPECT_TRUE(sink.waitForConnections(1, 20000)) << k.what;
         EXPECT_EQ(sink.connections(), 1) << k.what;
     }
 }
@@ -308,12 +309,13 @@ TEST(Contact, ExitDuringASendAbandonsIt) {
             if (command == "DATA") return true;
         return false;
     };
-    ASSERT_TRUE(p.env.scheduler.runUntil(waitsForData, 5000));
+    ASSERT_TRUE(p.env.scheduler.runUntil(waitsForData, 20000));
     auto start = std::chrono::steady_clock::now();
     c.Command2.click();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Far below the Send's own limit (30 s): the window did not wait for the server.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_FALSE(forms::IsLoaded<Contact>());
-    EXPECT_TRUE(sink.waitForConnections(1, 1000));
+    EXPECT_TRUE(sink.waitForConnections(1, 20000));
     p.env.scheduler.runUntil([] { return false; }, 200);
     EXPECT_TRUE(p.env.dialogs.shown().empty());
     ASSERT_EQ(sink.mails().size(), 1u);

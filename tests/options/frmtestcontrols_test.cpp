@@ -449,7 +449,7 @@ TEST(OptionsHelp, TheTwoColumnsByteForByte) {
 }
 
 bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // 20 s: a started program takes its time on a loaded machine
         if (testsupport::exists(path) && !testsupport::readFile(path).empty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -46,7 +46,7 @@ struct Three {
 
 Lines waitForLines(const std::string& path, std::size_t lines) {
     Lines got;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // 20 s: a started program takes its time on a loaded machine
         got.clear();
         std::ifstream in(path);
         for (std::string l; std::getline(in, l);) got.push_back(l);

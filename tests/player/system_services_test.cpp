@@ -15,7 +15,7 @@
 namespace {
 
 bool waitForFile(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // 20 s: a started program takes its time on a loaded machine
         if (testsupport::exists(path) && !testsupport::readFile(path).empty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

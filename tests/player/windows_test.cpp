@@ -23,10 +23,10 @@ using playertest::Player;
 using Lines = std::vector<std::string>;
 
 // Reads the file once it holds at least `lines` lines (a started program
-// writes it), waiting up to five seconds.
+// writes it), waiting up to twenty seconds (its start takes long on a loaded machine).
 Lines waitForLines(const std::string& path, std::size_t lines) {
     Lines got;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         got.clear();
         if (testsupport::exists(path)) {
             std::ifstream in(path);
@@ -192,7 +192,7 @@ TEST(Downloaders, TheRealSonghaul1StartsAndRuns) {
     auto& f = p.start();
     f.mnusonghaul1.choose();
     std::vector<pid_t> pids;
-    for (int i = 0; i < 500 && pids.empty(); ++i) {
+    for (int i = 0; i < 2000 && pids.empty(); ++i) {
         pids = childrenNamed("Songhaul1");
         if (pids.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -201,7 +201,7 @@ TEST(Downloaders, TheRealSonghaul1StartsAndRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(childrenNamed("Songhaul1"), pids);
     ASSERT_EQ(kill(pids[0], SIGTERM), 0);
-    for (int i = 0; i < 500 && !childrenNamed("Songhaul1").empty(); ++i)
+    for (int i = 0; i < 2000 && !childrenNamed("Songhaul1").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!childrenNamed("Songhaul1").empty()) kill(pids[0], SIGKILL);
     EXPECT_TRUE(childrenNamed("Songhaul1").empty());

@@ -72,14 +72,14 @@ Counting& showCounting() {
     auto& f = forms::Get<Counting>();
     f.show();
     f.zOrder(0);
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-    screen().processEvents(100);
+    testsupport::waitUntilReady(screen(), f);
+    testsupport::catchUp(screen());
     return f;
 }
 
 void focusOn(forms::Control& c) {
     c.setFocus();
-    screen().waitUntil([&] { return screen().focusedControl() == &c; }, 1000);
+    testsupport::waitFor(screen(), [&] { return screen().focusedControl() == &c; });
 }
 
 TEST(ScreenInput, AKeyRaisesEachHandlerOnceWhereverTheFocusIs) {
@@ -105,7 +105,6 @@ TEST(ScreenInput, AKeyRaisesEachHandlerOnceWhereverTheFocusIs) {
             SCOPED_TRACE(key.code);
             f.count.clear();
             ASSERT_TRUE(screen().pressKey(f, key.code, 0, key.text));
-            screen().processEvents(10);
             const int formCount = k.preview ? 1 : 0;
             const int press = *key.text ? 1 : 0;
             std::map<std::string, int> want{{n + ".KeyDown", 1}, {n + ".KeyUp", 1}};
@@ -115,19 +114,18 @@ TEST(ScreenInput, AKeyRaisesEachHandlerOnceWhereverTheFocusIs) {
                 want["Form_KeyUp"] = 1;
                 if (press) want["Form_KeyPress"] = 1;
             }
-            EXPECT_EQ(f.count, want);
+            EXPECT_SOON_EQ(screen(), f.count, want);
         }
         // Alt and Ctrl combinations reach the handlers once too.
         for (int shift : {forms::vbCtrlMask, forms::vbAltMask}) {
             f.count.clear();
             ASSERT_TRUE(screen().pressKey(f, 'Q', shift));
-            screen().processEvents(10);
-            EXPECT_EQ(f.count[n + ".KeyDown"], 1) << shift;
+            EXPECT_SOON_EQ(screen(), f.count[n + ".KeyDown"], 1) << shift;
             EXPECT_EQ(f.count["Form_KeyDown"], k.preview ? 1 : 0) << shift;
         }
     }
     // The text box took each character it was typed once.
-    EXPECT_EQ(f.Text1.text(), "m m ");
+    EXPECT_SOON_EQ(screen(), f.Text1.text(), "m m ");
     f.unload();
 }
 
@@ -154,23 +152,28 @@ TEST(ScreenInput, AMouseMoveOverAControlRaisesItsMouseMoveAlone) {
         {f.Slider1, 85, 25},
         {f.Command1, 230, 162},
     };
+    auto moved = [&](const std::string& handler) {
+        auto it = f.count.find(handler);
+        return it != f.count.end() && it->second > 0;
+    };
     pointerTo(f, 300, 220);  // the free surface
-    screen().processEvents(50);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.control.name());
+        // The pointer comes over the control (the moves before it reach the
+        // loop first), then moves on it by a few pixels.
         pointerTo(f, k.x, k.y);
-        screen().processEvents(50);
+        testsupport::waitFor(screen(), [&] { return moved(k.control.name() + ".MouseMove"); });
         f.count.clear();
         pointerTo(f, k.x + 3, k.y + 1);
-        screen().waitUntil([&] { return !f.count.empty(); }, 1000);
-        screen().processEvents(50);
+        testsupport::waitFor(screen(), [&] { return !f.count.empty(); });
+        testsupport::runLoopFor(screen(), 50);  // for the check that it raised no more
         EXPECT_EQ(f.count, (std::map<std::string, int>{{k.control.name() + ".MouseMove", 1}}));
     }
     // The free surface is the form's.
     f.count.clear();
     pointerTo(f, 300, 220);
-    screen().waitUntil([&] { return !f.count.empty(); }, 1000);
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return !f.count.empty(); });
+    testsupport::runLoopFor(screen(), 50);  // for the check that it raised no more
     EXPECT_EQ(f.count, (std::map<std::string, int>{{"Form_MouseMove", 1}}));
     f.unload();
 }
@@ -196,27 +199,29 @@ TEST(ScreenInput, WithoutAWindowManagerADraggedWindowFollowsThePointer) {
     if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
     auto& f = forms::Get<Dragged>();
     f.show();
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-    screen().processEvents(200);
+    ASSERT_TRUE(testsupport::waitUntilReady(screen(), f));
     int x0 = 0, y0 = 0;
     ASSERT_TRUE(screen().windowPosition(f, x0, y0));
     auto xdo = [](const std::string& args) { ASSERT_EQ(testsupport::runCommand("xdotool " + args).status, 0) << args; };
     pointerTo(f, 60, 45);
-    screen().processEvents(50);
     xdo("click 1");
-    screen().waitUntil([&] { return f.clicks > 0; }, 1000);
+    testsupport::waitFor(screen(), [&] { return f.clicks > 0 && f.ups > 0; });
+    testsupport::runLoopFor(screen(), 50);  // for the checks that it raised no more
     EXPECT_EQ(f.clicks, 1);
     EXPECT_EQ(f.ups, 1);
     f.clicks = f.ups = 0;
     screen().processEvents(600);  // past the double-click time: the next press is a press
     xdo("mousedown 1");
-    screen().processEvents(50);
-    for (int step = 1; step <= 8; ++step) {
+    for (int step = 1; step <= 8; ++step)
         xdo("mousemove " + std::to_string(x0 + 60 + 5 * step) + " " + std::to_string(y0 + 45 - 5 * step));
-        screen().processEvents(30);
-    }
+    // The window follows the moves as the loop takes them; the release comes after the last.
+    testsupport::waitFor(screen(), [&] {
+        int x = 0, y = 0;
+        return screen().windowPosition(f, x, y) && x == x0 + 40 && y == y0 - 40;
+    });
     xdo("mouseup 1");
-    screen().processEvents(200);
+    testsupport::waitFor(screen(), [&] { return f.left() == (x0 + 40) * 15.0f; });
+    testsupport::runLoopFor(screen(), 200);  // for the checks that the release raised nothing
     int x = 0, y = 0;
     ASSERT_TRUE(screen().windowPosition(f, x, y));
     EXPECT_EQ(x, x0 + 40);
@@ -254,11 +259,11 @@ TEST(ScreenInput, WithoutAWindowManagerTheDragFollowsThePointerAfterTheWindowGoe
     };
     auto shown = [](Dragged& f, int changes) -> Dragged& {
         f.show();
-        screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-        screen().processEvents(200);
+        testsupport::waitUntilReady(screen(), f);
         for (int i = 0; i < changes; ++i) {
             f.setTopmost(i % 2 == 0);
-            screen().processEvents(300);
+            testsupport::catchUp(screen());
+            testsupport::waitUntilReady(screen(), f);
         }
         return f;
     };
@@ -381,8 +386,8 @@ struct Looks : forms::Form {
 Looks& showLooks() {
     auto& f = forms::Get<Looks>();
     f.show();
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-    screen().processEvents(100);
+    testsupport::waitUntilReady(screen(), f);
+    testsupport::catchUp(screen());
     return f;
 }
 
@@ -424,7 +429,17 @@ TEST(ScreenLooks, ADropDownListOpensBelowItsFieldWithLinesOfTheFontsHeight) {
     forms::Picture before, open;
     ASSERT_TRUE(grab(before));
     ASSERT_TRUE(screen().click(f.Combo1));
-    screen().processEvents(400);
+    // The X server shows the list in its own time: the screen is looked at
+    // until the list shows its three lines, each marked or not.
+    auto shown = [&] {
+        if (!grab(open)) return false;
+        int changed = 0;
+        for (int y = top + height; y < top + height + 200; ++y)
+            changed += before.pixel(left + width / 2, y) != open.pixel(left + width / 2, y);
+        return changed > 20;
+    };
+    testsupport::waitFor(screen(), shown);
+    testsupport::catchUp(screen());
     ASSERT_TRUE(grab(open));
     keep(open, "combo-open");
     // The current line is marked in the list below the field, not over it.
@@ -448,7 +463,7 @@ TEST(ScreenLooks, ADropDownListOpensBelowItsFieldWithLinesOfTheFontsHeight) {
     ASSERT_GT(lastChanged, top + height + 20) << "no list below the field";
     EXPECT_LT(lastChanged - (top + height), 3 * 18 + 8) << "lines taller than the font's";
     screen().pressKey(f, forms::vbKeyEscape);
-    screen().processEvents(100);
+    testsupport::catchUp(screen());
     f.unload();
 }
 
@@ -476,14 +491,14 @@ TEST(ScreenLooks, AVerticalSliderHasMinAtTheTopAndItsTicks) {
     ASSERT_GE(top, 0) << "no thumb";
     EXPECT_LT(bottom, atMin.height() / 2) << "the thumb at Min is at the top";
     f.Slider1.setValue(10);
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return thumbRows(screen().grabControl(f.Slider1)).first > atMin.height() / 2; });
     auto [top2, bottom2] = thumbRows(screen().grabControl(f.Slider1));
     EXPECT_GT(top2, atMin.height() / 2) << "the thumb at Max is at the bottom";
     (void)bottom2;
     // The same slider with ticks: eleven marks right of the groove (one for
     // each position), none without.
     f.Slider1.setValue(0);
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return thumbRows(screen().grabControl(f.Slider1)).second < atMin.height() / 2; });
     forms::Picture plain = screen().grabControl(f.Slider1), ticked = screen().grabControl(f.Slider2);
     keep(ticked, "slider-ticks");
     auto marks = [](const forms::Picture& p) {
@@ -522,16 +537,17 @@ TEST(ScreenLooks, AGraphicalButtonDrawsItsEdgeAndItsPictureUpPressedAndDisabled)
     if (testsupport::haveProgram("xdotool")) {
         // Held down with the real pointer: a sunken edge, the picture one pixel down and right.
         pointerTo(f, 150 + 30, 80 + 15);
-        screen().processEvents(50);
         ASSERT_EQ(testsupport::runCommand("xdotool mousedown 1").status, 0);
-        screen().processEvents(150);
         int wx = 0, wy = 0;
         ASSERT_TRUE(screen().windowPosition(f, wx, wy));
         forms::Picture shot;
+        auto at = [&](int x, int y) { return shot.pixel(wx + 150 + x, wy + 80 + y); };
+        // The screen is looked at until it shows the button held down.
+        testsupport::waitFor(screen(), [&] { return grab(shot) && at(25, 10) == blue && at(1, 1) != white; });
         ASSERT_TRUE(grab(shot));
         ASSERT_EQ(testsupport::runCommand("xdotool mouseup 1").status, 0);
-        screen().processEvents(150);
-        auto at = [&](int x, int y) { return shot.pixel(wx + 150 + x, wy + 80 + y); };
+        testsupport::waitFor(screen(), [&] { return f.clicks > 0; });
+        testsupport::runLoopFor(screen(), 50);  // for the check that it clicked once
         EXPECT_EQ(at(0, 0), black);
         EXPECT_EQ(at(59, 29), black);
         EXPECT_EQ(at(1, 1), forms::RGB(128, 128, 128));
@@ -543,7 +559,7 @@ TEST(ScreenLooks, AGraphicalButtonDrawsItsEdgeAndItsPictureUpPressedAndDisabled)
 
     // Disabled: the picture greyed.
     f.Command1.setEnabled(false);
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return screen().grabControl(f.Command1).pixel(22, 12) != red; });
     forms::Picture off = screen().grabControl(f.Command1);
     keep(off, "button-disabled");
     forms::Colour c = off.pixel(22, 12);
@@ -565,10 +581,10 @@ TEST(ScreenLooks, AListMarksItsLineInTheSystemsHighlightWithOrWithoutTheFocus) {
         return n;
     };
     f.Combo1.setFocus();
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return screen().focusedControl() == &f.Combo1 && marked() > 200; });
     EXPECT_GT(marked(), 200) << "without the focus";
     f.List1.setFocus();
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return screen().focusedControl() == &f.List1 && marked() > 200; });
     EXPECT_GT(marked(), 200) << "with the focus";
     f.unload();
 }

@@ -16,6 +16,7 @@
 
 #include "forms/forms.hpp"
 #include "formsqt/run.hpp"
+#include "testsupport/waits.hpp"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST(QtMenus, ASubmenuIsFilledAsItOpensAndOnlyThen) {
     formsqt::Session qt;
     auto& f = forms::Get<Menus>();
     f.show();
-    qt.processEvents(20);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     int openedWhenShown = -1;
     std::vector<std::string> shown, again;
     qt.onNextPopup([&] {
@@ -99,7 +101,8 @@ TEST(QtMenus, AMenuLongerThanTheScreenHoldsItsItemsInParts) {
     auto& f = forms::Get<Menus>();
     f.wanted = 5000;
     f.show();
-    qt.processEvents(20);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     std::vector<std::string> parts, all;
     qt.onNextPopup([&] {
         QMenu* songs = openSongs();

@@ -72,7 +72,7 @@ TEST(Screen, AShapedWindowShowsOnlyItsRegion) {
     ASSERT_EQ(qt.platformName(), "xcb");
     auto& f = forms::Get<Skinned>();
     f.show();
-    qt.processEvents(500);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
     int wx = 0, wy = 0;
     ASSERT_TRUE(qt.windowPosition(f, wx, wy));
     testsupport::TempDir dir;
@@ -82,10 +82,12 @@ TEST(Screen, AShapedWindowShowsOnlyItsRegion) {
     // The client area sits where the frame would have put it.
     EXPECT_EQ(wx, 100 + f.clientOffsetX());
     EXPECT_EQ(wy, 80 + f.clientOffsetY());
-    auto check = [&](const char* when) {
-        ASSERT_TRUE(qt.grabScreen(shot)) << when;
-        forms::Picture screen = forms::LoadPicture(shot);
-        int kept = 0, cut = 0, wrong = 0;
+    forms::Picture screen;
+    int kept = 0, cut = 0, wrong = 0;
+    auto look = [&] {
+        kept = cut = wrong = 0;
+        if (!qt.grabScreen(shot)) return false;
+        screen = forms::LoadPicture(shot);
         for (int y = 0; y < pic.height(); ++y)
             for (int x = 0; x < pic.width(); ++x) {
                 forms::Colour want = pic.pixel(x, y);
@@ -98,6 +100,13 @@ TEST(Screen, AShapedWindowShowsOnlyItsRegion) {
                     if (got != want) ++wrong;
                 }
             }
+        return true;
+    };
+    auto check = [&](const char* when) {
+        // The X server draws the window in its own time: the screen is
+        // looked at until it shows the skin whole.
+        testsupport::waitFor(qt, [&] { return look() && wrong == 0; });
+        ASSERT_TRUE(look()) << when;
         EXPECT_GT(kept, 4000) << when;
         EXPECT_GT(cut, 2000) << when;
         EXPECT_EQ(wrong, 0) << when;
@@ -110,11 +119,12 @@ TEST(Screen, AShapedWindowShowsOnlyItsRegion) {
     // A shaped window repaints as often as its skin's pictures change: every
     // repaint must show the skin again, not an empty window.
     f.setPicture(f.picture());
-    qt.processEvents(300);
+    testsupport::catchUp(qt);
     check("repainted");
     // A change of window flags makes Qt a new native window: it is shaped again.
     f.setTopmost(true);
-    qt.processEvents(300);
+    testsupport::catchUp(qt);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
     ASSERT_TRUE(qt.windowPosition(f, wx, wy));
     check("after a change of flags");
     f.unload();
@@ -199,13 +209,15 @@ Keys& showKeys() {
     auto& f = forms::Get<Keys>();
     f.show();
     f.zOrder(0);
-    screen().waitUntil([&] { return screen().focusedControl() == &f.Text1; }, 3000);
+    testsupport::waitFor(screen(), [&] { return screen().focusedControl() == &f.Text1; });
+    testsupport::catchUp(screen());
     return f;
 }
 
 void focusOn(forms::Control& c) {
     c.setFocus();
-    screen().waitUntil([&] { return screen().focusedControl() == &c; }, 1000);
+    testsupport::waitFor(screen(), [&] { return screen().focusedControl() == &c; });
+    testsupport::catchUp(screen());
 }
 
 // KEYTESTS
@@ -225,21 +237,19 @@ int differingPixels(const forms::Picture& a, const forms::Picture& b, int* first
 TEST(ScreenKeys, TheFocusedButtonAndListLineShowTheFocusMark) {
     Keys& f = showKeys();
     f.List1.setListIndex(1);
-    screen().processEvents(50);
+    testsupport::waitFor(screen(), [&] { return screen().listCurrentRow(f.List1) == 1; });
+    testsupport::catchUp(screen());
     forms::Picture button = screen().grabControl(f.cmdRun);
     forms::Picture list = screen().grabControl(f.List1);
     focusOn(f.cmdRun);
-    screen().processEvents(50);
     forms::Picture focusedButton = screen().grabControl(f.cmdRun);
     focusOn(f.List1);
-    screen().processEvents(50);
     forms::Picture focusedList = screen().grabControl(f.List1);
     ASSERT_FALSE(button.empty());
     EXPECT_GT(differingPixels(button, focusedButton), 20);
     EXPECT_GT(differingPixels(list, focusedList), 20);
     // Focused again and left: the mark goes with the focus.
     focusOn(f.Text1);
-    screen().processEvents(50);
     EXPECT_EQ(differingPixels(button, screen().grabControl(f.cmdRun)), 0);
     f.unload();
 }
@@ -259,7 +269,6 @@ TEST(ScreenKeys, TextBoxesOfOneLineOrManyShowTheFocusMark) {
         SCOPED_TRACE(k.what);
         k.box.setLocked(k.locked);
         focusOn(f.cmdRun);
-        screen().processEvents(50);
         forms::Picture plain = screen().grabControl(k.box);
         focusOn(k.box);
         screen().processEvents(600);  // past a caret's blink: compare the frames, not the caret
@@ -320,14 +329,12 @@ TEST(ScreenKeys, CheckBoxesOptionButtonsAndDropDownListsShowTheFocusMark) {
     auto& f = forms::Get<Ticks>();
     f.show();
     f.zOrder(0);
-    ASSERT_TRUE(screen().waitUntil([&] { return screen().focusedControl() == &f.Check1; }, 3000));
+    ASSERT_SOON(screen(), screen().focusedControl() == &f.Check1);
     for (forms::Control* c : std::initializer_list<forms::Control*>{&f.Check1, &f.Bare, &f.Option1, &f.Combo1, &f.Combo2}) {
         SCOPED_TRACE(c->name());
         focusOn(f.cmdOK);
-        screen().processEvents(50);
         forms::Picture plain = screen().grabControl(*c);
         focusOn(*c);
-        screen().processEvents(50);
         forms::Picture focused = screen().grabControl(*c);
         ASSERT_FALSE(plain.empty());
         EXPECT_GT(differingPixels(plain, focused), 10);
@@ -337,7 +344,6 @@ TEST(ScreenKeys, CheckBoxesOptionButtonsAndDropDownListsShowTheFocusMark) {
 
 TEST(ScreenKeys, AccessKeysAreUnderlined) {
     Keys& f = showKeys();
-    screen().processEvents(50);
     struct Pair {
         forms::Control& marked;
         forms::Control& plain;
@@ -371,8 +377,7 @@ TEST(ScreenKeys, TheWindowCarriesTheFormsIcon) {
     EXPECT_EQ(shown.pixel(12, 12), forms::RGB(20, 40, 220));
     forms::Picture other = forms::Picture::fromRgba(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255));
     f.setIcon(other);
-    screen().processEvents(20);
-    EXPECT_EQ(screen().windowIcon(f).pixel(2, 2), forms::RGB(255, 255, 255));
+    EXPECT_SOON_EQ(screen(), screen().windowIcon(f).pixel(2, 2), forms::RGB(255, 255, 255));
     f.unload();
 }
 
@@ -397,7 +402,7 @@ TEST(ScreenKeys, MessageAndInputBoxesUseTheWindowsStandInFace) {
 // Presses a key through Qt, into the window's focused widget.
 void press(forms::Form& f, int keyCode, int shift = 0, const std::string& text = {}) {
     ASSERT_TRUE(screen().pressKey(f, keyCode, shift, text));
-    screen().processEvents(10);
+    testsupport::catchUp(screen());
 }
 
 TEST(ScreenKeys, TabLeavesEveryTextBoxAndComesRound) {
@@ -457,7 +462,7 @@ TEST(ScreenKeys, ABoxNoOtherControlCanTakeTheFocusFromTakesTab) {
     auto& f = forms::Get<Lone>();
     f.show();
     f.zOrder(0);
-    ASSERT_TRUE(screen().waitUntil([&] { return screen().focusedControl() == &f.Text1; }, 3000));
+    ASSERT_SOON(screen(), screen().focusedControl() == &f.Text1);
     press(f, forms::vbKeyTab, 0, "\t");
     EXPECT_EQ(screen().focusedControl(), &f.Text1);
     EXPECT_EQ(f.Text1.text(), "\t");
@@ -498,7 +503,7 @@ TEST(ScreenKeys, TabPassesOverAButtonACoveringPanelHides) {
     auto& f = forms::Get<Covered>();
     f.show();
     f.zOrder(0);
-    ASSERT_TRUE(screen().waitUntil([&] { return screen().focusedControl() == &f.Text1; }, 3000));
+    ASSERT_SOON(screen(), screen().focusedControl() == &f.Text1);
     // No other control in view: the focus stays in the box, Tab typed nothing.
     press(f, forms::vbKeyTab, 0, "\t");
     EXPECT_EQ(screen().focusedControl(), &f.Text1);

@@ -15,6 +15,7 @@
 
 #include "forms/forms.hpp"
 #include "formsqt/run.hpp"
+#include "testsupport/waits.hpp"
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST(QtSession, RetiredWidgetsAreDeletedWhenTheSessionEnds) {
             formsqt::Session qt;
             auto& f = forms::Get<Retired>();
             f.show();
-            qt.processEvents(30);
+            testsupport::waitFor(qt, [&] { return windowTitled("Retired window") != nullptr; });
+            testsupport::catchUp(qt);
             window = windowTitled("Retired window");
             ASSERT_TRUE(window) << c.name;
             button = childShowing(window, "Go");
@@ -72,11 +74,11 @@ TEST(QtSession, RetiredWidgetsAreDeletedWhenTheSessionEnds) {
             ASSERT_TRUE(label) << c.name;
             if (c.removeControl) {
                 f.Label1.reset();
-                qt.processEvents(30);
+                testsupport::catchUp(qt);
             }
             if (c.unloadFirst) {
                 f.unload();
-                qt.processEvents(30);
+                testsupport::catchUp(qt);
             }
         }
         EXPECT_TRUE(window.isNull()) << c.name;

@@ -18,6 +18,7 @@
 #include "formsqt/run.hpp"
 #include "runtime/scheduler.hpp"
 #include "testsupport/support.hpp"
+#include "testsupport/waits.hpp"
 
 namespace {
 
@@ -54,38 +55,38 @@ TEST(QtSmoke, AClickOnAWidgetReachesTheModelsHandler) {
     formsqt::Session qt;
     auto& f = forms::Get<Smoke>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.Text1.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Text1);
     ASSERT_TRUE(qt.click(f.Command1));
-    EXPECT_TRUE(qt.waitUntil([&] { return !f.log.empty(); }, 2000));
+    EXPECT_SOON(qt, !f.log.empty());
     ASSERT_FALSE(f.log.empty());
     EXPECT_EQ(f.log.back(), "Command1.Click");
     f.log.clear();
     ASSERT_TRUE(qt.click(f.Label1, forms::vbRightButton));
     ASSERT_TRUE(qt.click(f.Label1));
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Label1.MouseDown 2", "Label1.MouseDown 1", "Label1.Click"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Label1.MouseDown 2", "Label1.MouseDown 1", "Label1.Click"}));
     f.log.clear();
     ASSERT_TRUE(qt.clickForm(f, 300, 200, forms::vbRightButton));  // the free surface
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Form_MouseDown 2"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Form_MouseDown 2"}));
 }
 
 TEST(QtSmoke, ATimerTicksOnTheQtLoop) {
     formsqt::Session qt;
     auto& f = forms::Get<Smoke>();
     f.Timer1.setEnabled(true);
-    EXPECT_TRUE(qt.waitUntil([&] { return f.ticks >= 3; }, 3000));
+    EXPECT_SOON(qt, f.ticks >= 3);
     f.Timer1.setEnabled(false);
     int seen = f.ticks;
-    qt.processEvents(100);
+    testsupport::runLoopFor(qt, 100);  // for the check that it ticks no more
     EXPECT_EQ(f.ticks, seen);
 }
 
 // As on the original platform, a timer ticks at most every 10 ms whatever
-// shorter Interval it is given (the bounds leave room for a loaded machine).
-// Its ticks show something new each time, so it keeps that pace.
+// shorter Interval it is given: over 300 ms at least (longer where a loaded
+// machine gave it fewer than five ticks by then), no more ticks than 10 ms
+// spans. Its ticks show something new each time, so it keeps that pace.
 TEST(QtSmoke, AOneMillisecondTimerTicksAtMostEveryTenMilliseconds) {
     formsqt::Session qt;
     auto& f = forms::Get<Smoke>();
@@ -94,6 +95,7 @@ TEST(QtSmoke, AOneMillisecondTimerTicksAtMostEveryTenMilliseconds) {
     f.Timer1.setEnabled(true);
     const auto start = std::chrono::steady_clock::now();
     qt.processEvents(300);
+    testsupport::waitFor(qt, [&] { return f.ticks >= 5; });
     f.Timer1.setEnabled(false);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(f.ticks, 5);
@@ -108,11 +110,12 @@ TEST(QtSmoke, ADialogsAnswerReachesTheCaller) {
         f.typed = forms::InputBox("Name:", "Smoke");
     };
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     qt.answerNextMessageBox(forms::vbNo);
     qt.answerNextInputBox(std::string("typed text"));
     ASSERT_TRUE(qt.click(f.Command1));
-    EXPECT_TRUE(qt.waitUntil([&] { return !f.typed.empty(); }, 3000));
+    EXPECT_SOON(qt, !f.typed.empty());
     EXPECT_EQ(f.answer, forms::vbNo);
     EXPECT_EQ(f.typed, "typed text");
 }
@@ -130,11 +133,11 @@ TEST(QtSmoke, DescriptorReadinessAndPostedCallsRunOnTheQtLoop) {
         if (n > 0) got.append(buf, static_cast<std::size_t>(n));
     });
     ASSERT_EQ(write(fds[1], "ping", 4), 4);
-    EXPECT_TRUE(qt.waitUntil([&] { return got == "ping"; }, 2000));
+    EXPECT_SOON(qt, got == "ping");
     sched.unwatchFd(id);
     bool posted = false;
     std::thread([&] { sched.post([&] { posted = true; }); }).join();
-    EXPECT_TRUE(qt.waitUntil([&] { return posted; }, 2000));
+    EXPECT_SOON(qt, posted);
     close(fds[0]);
     close(fds[1]);
 }
@@ -143,42 +146,39 @@ TEST(QtSmoke, KeysGoThroughTheModelsRouting) {
     formsqt::Session qt;
     auto& f = forms::Get<Smoke>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.Text1.setText("");
     f.Text1.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Text1);
     f.log.clear();
     ASSERT_TRUE(qt.pressKey(f, 'G', forms::vbAltMask));  // the button's access key
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Text1.LostFocus", "Command1.Click"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Text1.LostFocus", "Command1.Click"}));
     f.Text1.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Text1);
     qt.pressKey(f, 'A', 0, "a");
     qt.pressKey(f, 'B', 0, "b");
-    qt.processEvents(20);
-    EXPECT_EQ(f.Text1.text(), "ab");
+    EXPECT_SOON_EQ(qt, f.Text1.text(), "ab");
 }
 
 TEST(QtSmoke, StayOnTopNeverShowsAHiddenWindowAndKeepsAShownOneShown) {
     formsqt::Session qt;
     auto& f = forms::Get<Smoke>();
     f.setTopmost(true);  // loaded, not shown
-    qt.processEvents(30);
+    testsupport::runLoopFor(qt, 30);  // for the check that nothing shows it
     EXPECT_FALSE(qt.windowShown(f));
     f.show();
-    qt.processEvents(30);
-    EXPECT_TRUE(qt.windowShown(f));
+    EXPECT_SOON(qt, qt.windowShown(f));
     f.setTopmost(false);  // Qt hides a window whose flags change: the backend shows it again
-    qt.processEvents(30);
-    EXPECT_TRUE(qt.windowShown(f));
+    testsupport::runLoopFor(qt, 30);
+    EXPECT_SOON(qt, qt.windowShown(f));
     forms::WindowRegion r;
     r.addRect({0, 0, 50, 50});
     f.setRegion(r);  // frameless from now on
-    qt.processEvents(30);
-    EXPECT_TRUE(qt.windowShown(f));
+    testsupport::runLoopFor(qt, 30);
+    EXPECT_SOON(qt, qt.windowShown(f));
     f.hide();
-    qt.processEvents(30);
-    EXPECT_FALSE(qt.windowShown(f));
+    EXPECT_SOON(qt, !qt.windowShown(f));
 }
 
 struct Keeper : forms::Form {
@@ -194,16 +194,16 @@ TEST(QtSmoke, AFormUnloadsItselfFromItsOwnHandlers) {
         f.unload();
     };
     f.show();
-    qt.processEvents(30);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     ASSERT_TRUE(qt.click(f.Command1));
-    qt.processEvents(50);
-    EXPECT_FALSE(forms::IsLoaded<Smoke>());
+    EXPECT_SOON(qt, !forms::IsLoaded<Smoke>());
+    testsupport::runLoopFor(qt, 50);  // the queued refill of the unloaded list comes to nothing
     EXPECT_FALSE(forms::Application::instance().ended());
     auto& again = forms::Get<Smoke>();  // a fresh instance, with its design values
     EXPECT_EQ(again.List1.listCount(), 0);
     again.show();
-    qt.processEvents(30);
-    EXPECT_TRUE(qt.windowShown(again));
+    EXPECT_SOON(qt, qt.windowShown(again));
 }
 
 // Controls whose events the player's windows depend on, driven by real Qt input.
@@ -252,38 +252,37 @@ TEST(QtSmoke, MouseDownNamesThePressedButtonAndADoubleClickClicksOnce) {
     formsqt::Session qt;
     auto& f = forms::Get<Inputs>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     ASSERT_TRUE(qt.click(f.Label1, forms::vbRightButton, forms::vbLeftButton));  // right pressed while left is held
     ASSERT_TRUE(qt.clickForm(f, 300, 250, forms::vbMiddleButton, forms::vbLeftButton));
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Label1.MouseDown 2", "Form_MouseDown 4"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Label1.MouseDown 2", "Form_MouseDown 4"}));
     f.log.clear();
     ASSERT_TRUE(qt.doubleClick(f.Label1));
     ASSERT_TRUE(qt.doubleClickForm(f, 300, 250));
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Label1.MouseDown 1", "Label1.Click", "Label1.DblClick",
-                                               "Form_MouseDown 1", "Form_Click", "Form_DblClick"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Label1.MouseDown 1", "Label1.Click", "Label1.DblClick",
+                                                        "Form_MouseDown 1", "Form_Click", "Form_DblClick"}));
 }
 
 TEST(QtSmoke, AClickOnAListLineRaisesClickOnceAlsoWhenTheLineIsSelected) {
     formsqt::Session qt;
     auto& f = forms::Get<Inputs>();
     f.show();  // the list is first in the tab order: it takes the focus without choosing a line
-    qt.processEvents(50);
-    EXPECT_EQ(f.activeControl(), &f.List1);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
+    EXPECT_SOON_EQ(qt, f.activeControl(), &f.List1);
     EXPECT_EQ(f.List1.listIndex(), -1);
     EXPECT_TRUE(f.log.empty());
     f.List1.setListIndex(1);
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.listCurrentRow(f.List1), 1);
     f.log.clear();
     ASSERT_TRUE(qt.clickLine(f.List1, 1));  // the selected line again: its entry is taken up again
     ASSERT_TRUE(qt.clickLine(f.List1, 2));
     ASSERT_TRUE(qt.clickLine(f.List1, 0, true));
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"List1.Click 1", "List1.Click 2", "List1.Click 0", "List1.DblClick"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"List1.Click 1", "List1.Click 2", "List1.Click 0", "List1.DblClick"}));
     f.log.clear();
     ASSERT_TRUE(qt.clickLine(f.List1, 2, false, forms::vbRightButton));  // a right click leaves the selection
-    qt.processEvents(20);
+    testsupport::runLoopFor(qt, 20);  // for the checks that it changed nothing
     EXPECT_EQ(f.List1.listIndex(), 0);
     EXPECT_TRUE(f.log.empty());
 }
@@ -292,17 +291,18 @@ TEST(QtSmoke, ChoosingFromAComboListRaisesClickAndTypingRaisesChange) {
     formsqt::Session qt;
     auto& f = forms::Get<Inputs>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.Combo1.setListIndex(0);
     f.Combo1.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Combo1);
     f.log.clear();
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeyDown));  // the next line of the list
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Combo1.Click  + "}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Combo1.Click  + "}));
     f.log.clear();
     ASSERT_TRUE(qt.pressKey(f, 'X', forms::vbShiftMask, "X"));
-    qt.processEvents(20);
+    testsupport::waitFor(qt, [&] { return !f.log.empty(); });
+    testsupport::runLoopFor(qt, 20);  // for the check that it raised one event only
     ASSERT_EQ(f.log.size(), 1u);
     EXPECT_EQ(f.log[0].rfind("Combo1.Change ", 0), 0u) << f.log[0];
 }
@@ -311,23 +311,24 @@ TEST(QtSmoke, KeysAndTheWheelMoveTheFocusedRockerAsTheOriginalsSliderDoes) {
     formsqt::Session qt;
     auto& f = forms::Get<Inputs>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.Slider1.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Slider1);
     f.log.clear();
     // Up, Page Up, Left and the wheel turned away from the user move it
     // towards Min; Down, Page Down, Right and the wheel turned back towards Max.
     for (int key : {forms::vbKeyUp, forms::vbKeyPageUp, forms::vbKeyLeft, forms::vbKeyDown, forms::vbKeyPageDown,
                     forms::vbKeyRight}) {
+        const std::size_t before = f.log.size();
         ASSERT_TRUE(qt.pressKey(f, key));
-        qt.processEvents(10);
+        ASSERT_SOON_EQ(qt, f.log.size(), before + 1);
     }
     // The wheel over the window's surface reaches the rocker that holds the focus.
     ASSERT_TRUE(qt.wheel(f, 300, 250, 1));
     ASSERT_TRUE(qt.wheel(f, 300, 250, -1));
-    qt.processEvents(20);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"Slider1 1", "Slider1 1", "Slider1 1", "Slider1 3", "Slider1 3",
-                                               "Slider1 3", "Slider1 1", "Slider1 3"}));
+    EXPECT_SOON_EQ(qt, f.log, (std::vector<std::string>{"Slider1 1", "Slider1 1", "Slider1 1", "Slider1 3", "Slider1 3",
+                                                        "Slider1 3", "Slider1 1", "Slider1 3"}));
     EXPECT_EQ(f.Slider1.value(), 2);
 }
 
@@ -335,16 +336,17 @@ TEST(QtSmoke, AMultiLineBoxTakesNoMoreThanMaxLength) {
     formsqt::Session qt;
     auto& f = forms::Get<Inputs>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.Text2.setFocus();
-    qt.processEvents(20);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Text2);
     for (char ch : std::string("abcdefg")) qt.pressKey(f, ch - 'a' + 'A', 0, std::string(1, ch));
-    qt.processEvents(20);
+    EXPECT_SOON_EQ(qt, f.Text2.text(), "abcde");
+    testsupport::runLoopFor(qt, 20);  // for the check that it takes no more
     EXPECT_EQ(f.Text2.text(), "abcde");
     qt.pressKey(f, forms::vbKeyBack, 0, "\b");
     qt.pressKey(f, 'Z', forms::vbShiftMask, "Z");
-    qt.processEvents(20);
-    EXPECT_EQ(f.Text2.text(), "abcdZ");  // the caret stayed at the end
+    EXPECT_SOON_EQ(qt, f.Text2.text(), "abcdZ");  // the caret stayed at the end
 }
 
 // How controls look: the pixels their widgets draw.
@@ -383,19 +385,18 @@ TEST(QtLooks, ADisabledButtonGreysItsTextAndAnEnabledOneDrawsItBlack) {
     formsqt::Session qt;
     auto& f = forms::Get<Looks>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     Ink enabled = inkOf(qt.grabControl(f.Command1));
     Ink disabled = inkOf(qt.grabControl(f.cmdRun));
     EXPECT_GT(enabled.dark, 20);
     EXPECT_EQ(disabled.dark, 0);
     EXPECT_GT(disabled.grey, 10);
     f.cmdRun.setEnabled(true);  // a download completed
-    qt.processEvents(20);
-    EXPECT_GT(inkOf(qt.grabControl(f.cmdRun)).dark, 10);
+    EXPECT_SOON(qt, inkOf(qt.grabControl(f.cmdRun)).dark > 10);
     f.cmdRun.setEnabled(false);
     f.cmdRun.setForeColor(forms::RGB(0, 0, 128));  // a colour of its own greys too
-    qt.processEvents(20);
-    EXPECT_EQ(inkOf(qt.grabControl(f.cmdRun)).dark, 0);
+    EXPECT_SOON_EQ(qt, inkOf(qt.grabControl(f.cmdRun)).dark, 0);
 }
 
 // A status frame as the downloader's: caption labels of 1170 x 195 twips in
@@ -461,7 +462,8 @@ TEST(QtLooks, CaptionsFitTheirLabelsOnOneLineWhereTheWindowsFacesAreMissing) {
     formsqt::Session qt;
     auto& f = forms::Get<Captions>();
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     for (forms::Label* l : {&f.Label11, &f.Label13, &f.Label12, &f.Label3}) {
         int room = static_cast<int>(l->widthTwips() / forms::TwipsPerPixel);
         int wide = qt.textWidth(*l, l->caption());
@@ -488,7 +490,8 @@ TEST(QtLooks, AFrameIsItsBackColourInsideAnEtchedLineThatRunsThroughItsCaption) 
     auto& f = forms::Get<Captions>();
     f.Frame1.setCaption("File Status");
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     forms::Picture frame = qt.grabControl(f.Frame1);
     ASSERT_EQ(frame.width(), 3255 / 15);
     const forms::Colour white = forms::RGB(255, 255, 255), line = forms::RGB(128, 128, 128);
@@ -545,7 +548,8 @@ TEST(QtLooks, ListsAndBoxesShowTheScrollBarsOfTheOriginal) {
     for (int i = 0; i < 60; ++i) testsupport::writeFile(dir.file("a long file name that does not fit the list " + std::to_string(i) + ".Mp3"), "");
     f.File1.setPath(dir.path());
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     struct Case {
         forms::Control& list;
         bool vertical;
@@ -565,7 +569,8 @@ TEST(QtSmoke, ThePlatformIsOffscreenAndFormsEndTheProgram) {
     for (int i = 0; i < 1200; ++i) f.List1.addItem("line " + std::to_string(i));
     f.List1.setListIndex(1199);
     f.show();
-    qt.processEvents(50);
+    ASSERT_SOON(qt, qt.windowShown(f));
+    testsupport::catchUp(qt);
     f.unload();
     EXPECT_TRUE(forms::Application::instance().ended());
 }
@@ -605,8 +610,7 @@ TEST(QtSmoke, AListWidgetShowsTheModelsLinesAfterEveryKindOfChange) {
     };
     for (Step& step : steps) {
         step.change();
-        qt.processEvents(20);
-        EXPECT_EQ(qt.listLines(f.List1), modelLines(f.List1)) << step.what;
+        EXPECT_SOON_EQ(qt, qt.listLines(f.List1), modelLines(f.List1)) << step.what;
     }
     f.unload();
 }
@@ -628,18 +632,19 @@ TEST(QtSmoke, ASelectedLineInViewStaysInViewAsLinesGoInAboveIt) {
     f.List1.addItems(first);
     f.List1.setEnabled(false);
     f.List1.setListIndex(300);  // "line 1600", scrolled into view
-    qt.processEvents(20);
     auto inView = [&] {
         std::vector<long> rows = qt.linesInView(f.List1);
         return std::find(rows.begin(), rows.end(), f.List1.listIndex()) != rows.end();
     };
-    ASSERT_TRUE(inView());
+    ASSERT_SOON(qt, qt.listLines(f.List1).size() == 400 && qt.listCurrentRow(f.List1) == 300 && inView());
     for (int burst = 0; burst < 5; ++burst) {
         std::vector<std::string> more;  // most of them above the selected line, some below
         for (int i = 0; i < 150; ++i) more.push_back("line 0" + std::to_string(burst) + "-" + std::to_string(i));
         for (int i = 0; i < 50; ++i) more.push_back("line 9" + std::to_string(burst) + "-" + std::to_string(i));
         f.List1.addItems(more);
-        qt.processEvents(20);
+        const std::size_t lines = static_cast<std::size_t>(f.List1.listCount());
+        testsupport::waitFor(qt, [&] { return qt.listLines(f.List1).size() == lines; });
+        testsupport::catchUp(qt);
         EXPECT_EQ(f.List1.text(), "line 1600") << burst;
         EXPECT_EQ(qt.listCurrentRow(f.List1), f.List1.listIndex()) << burst;
         EXPECT_TRUE(inView()) << burst;
@@ -658,7 +663,7 @@ TEST(QtLooks, ADisabledListShowsItsSelectedLineHighlighted) {
     f.List2.setListIndex(1);
     f.show();
     auto highlighted = [&] {
-        qt.processEvents(20);
+        testsupport::catchUp(qt);
         forms::Picture p = qt.grabControl(f.List2);
         int n = 0;
         for (int y = 0; y < p.height(); ++y)

@@ -62,12 +62,15 @@ Place placeOf(forms::Form& f) {
     return p;
 }
 
+// Waits until the window is shown and the window manager has taken it (after a
+// change of flags, its new native window).
+void waitUntilReady(forms::Form& f) { ASSERT_TRUE(testsupport::waitUntilReady(screen(), f)) << f.name(); }
+
 template <class F = Skin>
 F& showSkin() {
     auto& f = forms::Get<F>();
     f.show();
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-    screen().processEvents(300);
+    waitUntilReady(f);
     return f;
 }
 
@@ -77,25 +80,24 @@ TEST(ScreenDesktop, AClickLeavesASkinnedWindowInPlaceAndADragMovesIt) {
     Place at = placeOf(f);
     // A plain click: one Click, the window stays, and the pointer is free.
     xdo("mousemove " + std::to_string(at.x + 80) + " " + std::to_string(at.y + 60));
-    screen().processEvents(100);
     xdo("click 1");
-    screen().waitUntil([&] { return f.clicks > 0; }, 1000);
-    screen().processEvents(200);
+    testsupport::waitFor(screen(), [&] { return f.clicks > 0 && f.ups > 0; });
+    testsupport::runLoopFor(screen(), 200);  // for the checks that it raised no more
     EXPECT_EQ(f.clicks, 1);
     EXPECT_EQ(f.ups, 1);
     xdo("mousemove_relative 30 20");
-    screen().processEvents(300);
+    testsupport::runLoopFor(screen(), 300);  // for the check that the pointer took no window along
     Place still = placeOf(f);
     EXPECT_EQ(still.x, at.x);
     EXPECT_EQ(still.y, at.y);
 
     // A double click reaches DblClick.
     xdo("mousemove " + std::to_string(at.x + 80) + " " + std::to_string(at.y + 60));
-    screen().processEvents(100);
+    screen().processEvents(600);  // past the double-click time: the next press is a press
     f.clicks = f.ups = 0;
     xdo("click --repeat 2 --delay 80 1");
-    screen().waitUntil([&] { return f.doubles > 0; }, 1000);
-    screen().processEvents(200);
+    testsupport::waitFor(screen(), [&] { return f.doubles > 0; });
+    testsupport::runLoopFor(screen(), 200);  // for the checks that it raised no more
     EXPECT_EQ(f.doubles, 1);
     EXPECT_EQ(f.clicks, 1);
     Place after = placeOf(f);
@@ -104,7 +106,8 @@ TEST(ScreenDesktop, AClickLeavesASkinnedWindowInPlaceAndADragMovesIt) {
 
     // A drag of 40 pixels moves the window by 40 and raises no MouseUp or Click.
     f.clicks = f.ups = 0;
-    testsupport::pointerDrag(screen(), at.x + 80, at.y + 60, 40, 40);
+    screen().processEvents(600);  // past the double-click time: the next press is a press
+    testsupport::pointerDrag(screen(), f, at.x + 80, at.y + 60, 40, 40);
     Place moved = placeOf(f);
     EXPECT_EQ(moved.x, at.x + 40);
     EXPECT_EQ(moved.y, at.y + 40);
@@ -113,9 +116,10 @@ TEST(ScreenDesktop, AClickLeavesASkinnedWindowInPlaceAndADragMovesIt) {
     // The model knows where the window is now.
     EXPECT_EQ(f.left(), (at.x + 40 - f.clientOffsetX()) * 15.0f);
     // And the next click is an ordinary one again.
+    screen().processEvents(600);  // past the double-click time: the next press is a press
     xdo("click 1");
-    screen().waitUntil([&] { return f.clicks > 0; }, 1000);
-    screen().processEvents(200);
+    testsupport::waitFor(screen(), [&] { return f.clicks > 0; });
+    testsupport::runLoopFor(screen(), 200);  // for the checks that it raised no more and moved nothing
     EXPECT_EQ(f.clicks, 1);
     Place last = placeOf(f);
     EXPECT_EQ(last.x, moved.x);
@@ -159,7 +163,7 @@ TEST(ScreenDesktop, ADragMovesASkinnedWindowAfterEachChangeOfItsWindow) {
         {"on top and back",
          [](Skin& f) {
              f.setTopmost(true);
-             screen().processEvents(300);
+             waitUntilReady(f);
              f.setTopmost(false);
          }},
         {"half transparent",
@@ -170,7 +174,7 @@ TEST(ScreenDesktop, ADragMovesASkinnedWindowAfterEachChangeOfItsWindow) {
         {"on top, then half transparent",
          [](Skin& f) {
              f.setTopmost(true);
-             screen().processEvents(300);
+             waitUntilReady(f);
              f.setLayered(true);
              f.setLayeredAlpha(128);
          }},
@@ -184,14 +188,14 @@ TEST(ScreenDesktop, ADragMovesASkinnedWindowAfterEachChangeOfItsWindow) {
         SCOPED_TRACE(k.what);
         Skin& f = showSkin();
         k.change(f);
-        screen().processEvents(400);
+        waitUntilReady(f);
+        if (forms::IsLoaded<Bar>()) waitUntilReady(forms::Get<Bar>());
         expectClickStaysAndDragMoves(f);
         if (forms::IsLoaded<Bar>()) {
             expectClickStaysAndDragMoves(forms::Get<Bar>());
             forms::Get<Bar>().unload();
         }
         f.unload();
-        screen().processEvents(200);
     }
 }
 
@@ -202,18 +206,25 @@ TEST(ScreenDesktop, AWindowOnTopStaysOverAnotherAndDrags) {
     testsupport::TempDir shots;
     Skin& f = showSkin();
     f.setTopmost(true);
-    screen().processEvents(400);
+    waitUntilReady(f);
     auto& cover = forms::Get<Cover>();
     cover.show();
     cover.zOrder(0);
-    screen().waitUntil([&] { return screen().windowShown(cover); }, 3000);
-    screen().processEvents(400);
-    Place at = placeOf(f);
-    forms::Picture shot = testsupport::grabScreen(screen(), shots, "on-top.png");
+    waitUntilReady(cover);
+    Place at = placeOf(f), over = placeOf(cover);
+    // The cover is drawn (left of the skin, where nothing lies over it), and
+    // the skin shows over it.
+    const forms::Colour skin = forms::RGB(30, 120, 200), green = forms::RGB(20, 200, 40);
+    forms::Picture shot;
+    testsupport::waitFor(screen(), [&] {
+        shot = testsupport::grabScreen(screen(), shots, "on-top.png");
+        return !shot.empty() && shot.pixel(over.x + 40, over.y + 150) == green && shot.pixel(at.x + 80, at.y + 60) == skin;
+    });
     ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot.pixel(over.x + 40, over.y + 150), green);
     if (const char* dir = std::getenv("DOVETUNE_SCREENSHOT_DIR"); dir && *dir)
         screen().grabScreen(std::string(dir) + "/on-top.png");
-    EXPECT_EQ(shot.pixel(at.x + 80, at.y + 60), forms::RGB(30, 120, 200));  // the skin, not the cover
+    EXPECT_EQ(shot.pixel(at.x + 80, at.y + 60), skin);  // the skin, not the cover
     expectClickStaysAndDragMoves(f);
     cover.unload();
     f.unload();
@@ -272,15 +283,17 @@ TEST(ScreenDesktop, AFixedBorderKeepsItsSizeWhenTheWindowManagerResizesIt) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.f.caption());
         k.f.show();
-        ASSERT_TRUE(screen().waitUntil([&] { return screen().windowShown(k.f); }, 3000));
-        screen().processEvents(300);
+        waitUntilReady(k.f);
         if (const char* dir = std::getenv("DOVETUNE_SCREENSHOT_DIR"); dir && *dir)
             screen().grabScreen(std::string(dir) + "/" + k.f.name() + ".png");  // for a look at the frame
         auto found = runCommand("xdotool search --name '^" + k.f.caption() + "$'");
         ASSERT_EQ(found.status, 0);
         std::string id = found.output.substr(0, found.output.find('\n'));
         xdo("windowsize " + id + " 400 300");
-        screen().processEvents(500);
+        if (k.fixed)
+            testsupport::runLoopFor(screen(), 500);  // for the check that the window kept its size
+        else
+            testsupport::waitFor(screen(), [&] { return k.f.scaleWidth() != 240 * 15.0f; });
         if (k.fixed) {
             EXPECT_EQ(k.f.scaleWidth(), 240 * 15.0f);
             EXPECT_EQ(k.f.scaleHeight(), 160 * 15.0f);

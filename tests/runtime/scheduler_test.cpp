@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,7 +76,7 @@ TEST(ManualScheduler, WatchedDescriptorIsPolledAtEachStep) {
         if (n > 0) got.append(buf, static_cast<size_t>(n));
     });
     ASSERT_EQ(::write(sv[1], "hi", 2), 2);
-    EXPECT_TRUE(s.runUntil([&] { return got == "hi"; }, 2000));
+    EXPECT_TRUE(s.runUntil([&] { return got == "hi"; }, 20000));
     s.unwatchFd(id);
     ::close(sv[0]);
     ::close(sv[1]);
@@ -92,6 +94,28 @@ TEST(PollScheduler, TimersTickOnTheRealClockUntilQuit) {
     EXPECT_GE(s.nowMs() - start, 20);
 }
 
+// A timer the loop comes back to late ticks once, however late: never twice
+// in one round of the loop (the rounds are told apart by a descriptor that is
+// always ready, whose callback runs once a round and makes it late).
+TEST(PollScheduler, ALateTimerTicksOnceARound) {
+    PollScheduler s;
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    ASSERT_EQ(::write(sv[1], "x", 1), 1);  // never read: sv[0] stays readable
+    int rounds = 0, ticksThisRound = 0, most = 0;
+    auto id = s.watchFd(sv[0], true, false, [&](bool, bool) {
+        ++rounds;
+        ticksThisRound = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    s.startTimer(2, [&] { most = std::max(most, ++ticksThisRound); });
+    EXPECT_TRUE(s.runUntil([&] { return rounds >= 300; }, 20000));
+    s.unwatchFd(id);
+    ::close(sv[0]);
+    ::close(sv[1]);
+    EXPECT_EQ(most, 1);
+}
+
 TEST(PollScheduler, PostWakesTheLoop) {
     PollScheduler s;
     bool done = false;
@@ -99,6 +123,6 @@ TEST(PollScheduler, PostWakesTheLoop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         s.post([&] { done = true; });
     });
-    EXPECT_TRUE(s.runUntil([&] { return done; }, 2000));
+    EXPECT_TRUE(s.runUntil([&] { return done; }, 20000));
     t.join();
 }

@@ -248,7 +248,7 @@ TEST(UrlDownload, StallingServerEndsAtTheTimeLimit) {
         EXPECT_NE(result.reason.find("timed out (no complete answer within 0.3 seconds)"), std::string::npos)
             << result.reason;
         EXPECT_LT(took, std::chrono::seconds(3));
-        EXPECT_TRUE(server.waitForConnections(1, 3000));  // the connection is closed, not left waiting
+        EXPECT_TRUE(server.waitForConnections(1, 20000));  // the connection is closed, not left waiting
         t.expectUntouched();
     }
 }
@@ -314,7 +314,7 @@ TEST(UrlDownload, InTheBackgroundTheCallerGoesOnAndMayAbandonIt) {
     auto fetching = std::make_unique<sys::UrlDownloading>(server.url("/A.jpg"), t.path, DownloadLimits{},
                                                           sys::DownloadCheck{},
                                                           [&](const sys::DownloadResult&) { called = true; });
-    ASSERT_TRUE(ui.runUntil([&] { return server.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(ui.runUntil([&] { return server.requests().size() == 1; }, 20000));
     fetching.reset();
     EXPECT_TRUE(cut.wait(5000)) << "the connection was not cut";
     ui.runUntil([] { return false; }, 200);

@@ -171,14 +171,14 @@ TEST(MultiTagPeer, ThePlayingFileIsWrittenAndPlaysOn) {
     const std::string path = e.player.home.file("playing.mp3");
     peer::lame(path, "--cbr -b 128", 6.0, 44100, 2);
     gst.setFileName(path);
-    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return gst.rolling() && gst.currentPosition() >= 1.0; }, 8000));
+    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return gst.rolling() && gst.currentPosition() >= 1.0; }, 20000));
     const double at = gst.currentPosition();
     runOver(e, {path}, false);
     TagLib::MPEG::File t(path.c_str(), false);
     ASSERT_NE(t.ID3v2Tag(), nullptr);
     EXPECT_EQ(t.ID3v2Tag()->artist().to8Bit(true), "V2 Artist");
     EXPECT_EQ(gst.fileName(), path);
-    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return gst.rolling() && gst.currentPosition() > at + 0.5; }, 8000));
+    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return gst.rolling() && gst.currentPosition() > at + 0.5; }, 20000));
 }
 
 }  // namespace

@@ -503,7 +503,7 @@ TEST(EditorPanels, OnlyAWholePictureReplacesTheOldOneAndTheWindowsGoOnMeanwhile)
 
         goOn.open();
         ASSERT_TRUE(e.env().scheduler.runUntil([&] { return f.Command15.enabled(); }, 10000));
-        EXPECT_TRUE(server.waitForConnections(1, 5000));  // the connection is not left open
+        EXPECT_TRUE(server.waitForConnections(1, 20000));  // the connection is not left open
         EXPECT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), k.replaced ? good : old);
         EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}));
@@ -533,7 +533,7 @@ TEST(EditorPanels, ClosingTheEditorAbandonsTheFetch) {
     f.txtartist.setText("Queen");
     e.press(f.Command15);
     ASSERT_FALSE(f.Command15.enabled());
-    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return server.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(e.env().scheduler.runUntil([&] { return server.requests().size() == 1; }, 20000));
     f.unload();
     EXPECT_FALSE(forms::IsLoaded<tageditor::Form1>());
     EXPECT_TRUE(finished.wait(5000)) << "the connection was not cut";

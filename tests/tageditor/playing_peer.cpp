@@ -36,7 +36,7 @@ TEST(EditorPlaying, AGrowingSaveWhilePlayingGoesOnAtThePosition) {
     const auto sizeBefore = std::filesystem::file_size(path);
 
     gst->setFileName(path);
-    ASSERT_TRUE(p.env.scheduler.runUntil([&] { return gst->rolling() && gst->currentPosition() >= 1.0; }, 8000));
+    ASSERT_TRUE(p.env.scheduler.runUntil([&] { return gst->rolling() && gst->currentPosition() >= 1.0; }, 20000));
 
     auto& f = forms::Get<tageditor::Form1>();
     f.show();
@@ -54,7 +54,7 @@ TEST(EditorPlaying, AGrowingSaveWhilePlayingGoesOnAtThePosition) {
     EXPECT_EQ(back.Lyrics(), std::string(6000, 'w'));
     EXPECT_EQ(gst->fileName(), path);
     EXPECT_FALSE(gst->mute());
-    ASSERT_TRUE(p.env.scheduler.runUntil([&] { return gst->rolling() && gst->currentPosition() > at + 0.3; }, 8000));
+    ASSERT_TRUE(p.env.scheduler.runUntil([&] { return gst->rolling() && gst->currentPosition() > at + 0.3; }, 20000));
     EXPECT_LT(gst->currentPosition(), at + 3.0);  // went on from where it was, not from the start
     EXPECT_GE(std::stod(f.Label4.caption()), at - 0.01);
     EXPECT_EQ(f.Label5.caption(), path);

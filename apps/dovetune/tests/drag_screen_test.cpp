@@ -58,8 +58,8 @@ player::Form2& started() {
     player::mMain::Main();
     EXPECT_TRUE(forms::IsLoaded<player::Form2>());
     auto& f = forms::Get<player::Form2>();
-    screen().waitUntil([&] { return screen().windowShown(f); }, 3000);
-    screen().processEvents(800);
+    testsupport::waitUntilReady(screen(), f);
+    testsupport::catchUp(screen());
     return f;
 }
 
@@ -79,14 +79,16 @@ TEST(MainWindowDrag, MovesOnTopAndBackAndFromAStartWithTheSavedTick) {
         expectClickStaysAndDragMoves(*f, px, py);
     }
     f->mnumainplayer_Click();
-    screen().processEvents(400);
+    testsupport::catchUp(screen());
+    ASSERT_TRUE(testsupport::waitUntilReady(screen(), *f));  // its native window made anew, on top
     ASSERT_TRUE(f->mnumainplayer.checked());
     {
         SCOPED_TRACE("Main Player ticked");
         expectClickStaysAndDragMoves(*f, px, py);
     }
     f->mnumainplayer_Click();
-    screen().processEvents(400);
+    testsupport::catchUp(screen());
+    ASSERT_TRUE(testsupport::waitUntilReady(screen(), *f));
     ASSERT_FALSE(f->mnumainplayer.checked());
     {
         SCOPED_TRACE("Main Player unticked");
@@ -96,9 +98,9 @@ TEST(MainWindowDrag, MovesOnTopAndBackAndFromAStartWithTheSavedTick) {
     // Ticked when the program ends: the next start puts the window on top
     // before it shows it.
     f->mnumainplayer_Click();
-    screen().processEvents(200);
+    testsupport::catchUp(screen());
     f->unload();
-    screen().processEvents(400);
+    testsupport::catchUp(screen());
     ASSERT_FALSE(forms::IsLoaded<player::Form2>());
 
     f = &started();
@@ -108,7 +110,7 @@ TEST(MainWindowDrag, MovesOnTopAndBackAndFromAStartWithTheSavedTick) {
         expectClickStaysAndDragMoves(*f, px, py);
     }
     f->unload();
-    screen().processEvents(200);
+    testsupport::catchUp(screen());
 }
 
 }  // namespace

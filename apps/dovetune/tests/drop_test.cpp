@@ -10,6 +10,7 @@
 #include "formsqt/run.hpp"
 #include "player/playlist.hpp"
 #include "player_fixture.hpp"
+#include "testsupport/waits.hpp"
 #include "runtime/strings.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(DovetuneDrop, AFileDroppedOnTheListPlays) {
     EXPECT_EQ(session.dropFiles(f.List2, {dropped}), 0);  // effect none: nothing is moved
     EXPECT_EQ(p.media->fileName(), dropped);
     EXPECT_EQ(p.media->playState(), media::Playing);
-    EXPECT_TRUE(session.waitUntil([&] { return !f.Timer3.enabled(); }, 2000));
+    EXPECT_SOON(session, !f.Timer3.enabled());
     EXPECT_EQ(Player::items(f.lstFiles), (Lines{dropped}));
     EXPECT_EQ(Player::items(f.List2), (Lines{"Dropped Song - 2 KB"}));
     f.unload();
@@ -41,20 +42,20 @@ TEST(DovetuneDrop, NamesThatAreNotUtf8ArriveByTheirBytes) {
         std::string dropped = p.track(name, 2048);
         EXPECT_EQ(session.dropFiles(f, {dropped}), 0) << name;
         EXPECT_EQ(p.media->fileName(), dropped) << name;
-        EXPECT_TRUE(session.waitUntil([&] { return !f.Timer3.enabled(); }, 2000)) << name;
+        EXPECT_SOON(session, !f.Timer3.enabled()) << name;
         EXPECT_EQ(Player::items(f.lstFiles), (Lines{dropped})) << name;
         // Shown as best the widget can, with replacement characters; the
         // lists keep the bytes, and playing the line through the widget
         // hands the control and the folder box the very name.
         // The widget takes the list's lines as the window handles its events.
-        EXPECT_TRUE(session.waitUntil([&] { return session.listLines(f.List2).size() == 1; }, 2000)) << name;
+        EXPECT_SOON(session, session.listLines(f.List2).size() == 1) << name;
         const Lines shown = session.listLines(f.List2);
         ASSERT_EQ(shown.size(), 1u) << name;
         EXPECT_TRUE(runtime::IsValidUtf8(shown[0])) << name;
         EXPECT_EQ(shown[0].rfind("caf\xEF\xBF\xBD", 0), 0u) << shown[0];
         EXPECT_EQ(Player::items(f.List2), (Lines{player::DisplayLine(dropped)})) << name;
         ASSERT_TRUE(session.clickLine(f.List2, 0, true)) << name;
-        EXPECT_TRUE(session.waitUntil([&] { return p.media->callsTo("FileName").size() >= 2; }, 2000)) << name;
+        EXPECT_SOON(session, p.media->callsTo("FileName").size() >= 2) << name;
         EXPECT_EQ(p.media->fileName(), dropped) << name;
         EXPECT_EQ(f.Text2.text(), dropped) << name;
         f.unload();

@@ -57,7 +57,6 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
 
     formsqt::Session qt;
     ASSERT_EQ(qt.platformName(), "xcb");
-    qt.processEvents(200);
     forms::Picture before = testsupport::grabScreen(qt, shots, "before.png");
     ASSERT_FALSE(before.empty());
 
@@ -66,29 +65,45 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
     auto& main = forms::Get<player::Form2>();
     auto& bar = forms::Get<player::Form4>();
     ASSERT_TRUE(bar.visible());
-    qt.processEvents(800);
-    ASSERT_TRUE(qt.windowShown(bar));
-    forms::Picture screen = testsupport::grabScreen(qt, shots, "shown.png");
-    ASSERT_FALSE(screen.empty());
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, bar));
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, main));
+    int bx = 0, by = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(qt.windowPosition(bar, bx, by));
+    ASSERT_TRUE(qt.windowPosition(main, wx, wy));
+    forms::Picture art = forms::LoadPicture(app.file("skin/infobar.gif"));
+    forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
+    const std::vector<forms::PixelRect> labels = drawnControls(bar);
+    std::vector<forms::PixelRect> drawn;
+    for (forms::Control* c : main.controls())
+        if (c->effectivelyVisible() && c->kind() != forms::Kind::Timer) drawn.push_back(c->clientRectPixels());
+    forms::Picture screen;
+    int kept = 0, wrong = 0, through = 0, skinKept = 0, wrongKey = 0, wrongSkin = 0;
+    auto look = [&] {
+        kept = wrong = 0;
+        screen = testsupport::grabScreen(qt, shots, "shown.png");
+        if (screen.empty() || art.width() < 310 || art.height() < 52) return false;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 310; ++x) {
+                if (inside(labels, x, y)) continue;
+                ++kept;
+                if (screen.pixel(bx + x, by + y) != art.pixel(x, y)) ++wrong;
+            }
+        const auto n = testsupport::skinOnScreen(screen, before, skin, wx, wy, [&](int x, int y) { return inside(drawn, x, y); });
+        through = n.through, skinKept = n.kept, wrongKey = n.wrongKey, wrongSkin = n.wrongSkin;
+        return true;
+    };
+    // The X server shows the windows in their own time: the screen is looked
+    // at until it shows both whole.
+    testsupport::waitFor(qt, [&] { return look() && wrong == 0 && wrongKey == 0 && wrongSkin == 0; });
+    ASSERT_TRUE(look());
 
     // ---- the Info Bar: no frame, 310 x 52, its picture outside the labels ----
-    int bx = 0, by = 0;
-    ASSERT_TRUE(qt.windowPosition(bar, bx, by));
     EXPECT_EQ(bx, 400);
     EXPECT_EQ(by, 100);
     EXPECT_EQ(bar.width(), 310 * 15);
     EXPECT_EQ(bar.height(), 52 * 15);
-    forms::Picture art = forms::LoadPicture(app.file("skin/infobar.gif"));
     ASSERT_EQ(art.width(), 310);
     ASSERT_EQ(art.height(), 53);
-    const std::vector<forms::PixelRect> labels = drawnControls(bar);
-    int kept = 0, wrong = 0;
-    for (int y = 0; y < 52; ++y)
-        for (int x = 0; x < 310; ++x) {
-            if (inside(labels, x, y)) continue;
-            ++kept;
-            if (screen.pixel(bx + x, by + y) != art.pixel(x, y)) ++wrong;
-        }
     EXPECT_GT(kept, 4000);
     EXPECT_EQ(wrong, 0);
     // Around it, the screen behind: no frame, and the picture's last row unseen.
@@ -102,32 +117,13 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
     }
 
     // ---- the main window: the screen through its key colour, its skin elsewhere ----
-    int wx = 0, wy = 0;
-    ASSERT_TRUE(qt.windowPosition(main, wx, wy));
-    forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
-    const forms::Colour key = skin.pixel(0, skin.height() - 1);
-    std::vector<forms::PixelRect> drawn;
-    for (forms::Control* c : main.controls())
-        if (c->effectivelyVisible() && c->kind() != forms::Kind::Timer) drawn.push_back(c->clientRectPixels());
-    int through = 0, skinKept = 0, wrongKey = 0, wrongSkin = 0;
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            forms::Colour got = screen.pixel(wx + x, wy + y);
-            if (skin.pixel(x, y) == key) {
-                ++through;
-                if (got != before.pixel(wx + x, wy + y)) ++wrongKey;
-            } else if (!inside(drawn, x, y)) {
-                ++skinKept;
-                if (got != skin.pixel(x, y)) ++wrongSkin;
-            }
-        }
     EXPECT_GT(through, 100);
     EXPECT_GT(skinKept, 40000);
     EXPECT_EQ(wrongKey, 0);
     EXPECT_EQ(wrongSkin, 0);
 
     main.unload();
-    qt.processEvents(100);
+    testsupport::catchUp(qt);
 }
 
 // The remaining time is polled by a 1 ms timer that slows down between the
@@ -150,7 +146,7 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
     player::mMain::Main();
     auto& main = forms::Get<player::Form2>();
     auto& bar = forms::Get<player::Form4>();
-    ASSERT_TRUE(qt.waitUntil([&] { return main.MediaPlayer1.currentPosition() > 0.7; }, 10000));
+    ASSERT_SOON(qt, main.MediaPlayer1.currentPosition() > 0.7);
 
     using Clock = std::chrono::steady_clock;
     struct Step {
@@ -167,8 +163,9 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
         slowestPace = std::max(slowestPace, qt.beatPace());
         if (bar.Label4.caption() == last) continue;
         last = bar.Label4.caption();
-        qt.processEvents(20);  // drawn
-        steps.push_back({Clock::now(), last, qt.grabControl(bar.Label4)});
+        const auto at = Clock::now();
+        testsupport::catchUp(qt);  // the label's widget took the caption
+        steps.push_back({at, last, qt.grabControl(bar.Label4)});
     }
     ASSERT_GE(steps.size(), 4u);
     // While the track plays its position moves with no event to say so: the
@@ -197,7 +194,7 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
         EXPECT_FALSE(samePixels(steps[i].shown, steps[i - 1].shown));
     }
     main.unload();
-    qt.processEvents(100);
+    testsupport::catchUp(qt);
     runtime::App::setForTest("", {});
 }
 

@@ -49,13 +49,20 @@ protected:
         ASSERT_EQ(qt->platformName(), "xcb");
         player::mMain::Main();
         ASSERT_TRUE(forms::IsLoaded<player::Form2>());
-        qt->processEvents(800);
+        ASSERT_TRUE(testsupport::waitUntilReady(*qt, form()));
         ASSERT_TRUE(qt->windowPosition(form(), wx, wy));
+        // The X server shows the window in its own time: the screen is looked
+        // at until the skin shows at the point the tests click.
+        const forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
+        ASSERT_TRUE(testsupport::waitFor(*qt, [&] {
+            forms::Picture now = testsupport::grabScreen(*qt, shots, "start.png");
+            return !now.empty() && now.pixel(wx + kX, wy + kY) == skin.pixel(kX, kY);
+        }));
     }
     void TearDown() override {
         if (forms::IsLoaded<player::Form2>()) form().unload();
         if (forms::IsLoaded<player::Form4>()) forms::Unload<player::Form4>();
-        qt->processEvents(100);
+        testsupport::catchUp(*qt);
         runtime::App::setForTest("", {});
     }
     player::Form2& form() { return forms::Get<player::Form2>(); }
@@ -89,8 +96,12 @@ TEST_F(PopupOnScreen, ARightClickShowsTheMenuAtThePointerAndEscapeGivesTheSkinBa
     const int changed = differing(before, open, px, py);
     EXPECT_GT(changed, kW * kH * 9 / 10) << "the menu does not cover the rectangle at the pointer";
 
-    qt->processEvents(400);
-    forms::Picture after = testsupport::grabScreen(*qt, shots, "after.png");
+    // The screen is looked at until the skin is back.
+    forms::Picture after;
+    testsupport::waitFor(*qt, [&] {
+        after = testsupport::grabScreen(*qt, shots, "after.png");
+        return !after.empty() && differing(before, after, px, py) == 0;
+    });
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(differing(before, after, px, py), 0) << "the skin is not back after Escape";
     if (const char* keep = std::getenv("DOVETUNE_SCREENSHOT"); keep && *keep) fs::copy_file(shots.file("open.png"), keep, fs::copy_options::overwrite_existing);
@@ -108,23 +119,23 @@ TEST_F(PopupOnScreen, AnItemChosenInTheMenuRuns) {
     ASSERT_FALSE(qt->windowShown(bar));
     qt->onNextPopup([] { return std::string("mnumarquee"); });
     ASSERT_TRUE(qt->clickForm(f, kX, kY, forms::vbRightButton));
-    EXPECT_TRUE(qt->waitUntil([&] { return qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, qt->windowShown(bar));
     EXPECT_TRUE(f.mnumarquee.checked());
 }
 
 TEST_F(PopupOnScreen, ShortcutsActOnScreen) {
     auto& f = form();
     f.List2.setFocus();
-    qt->processEvents(200);
+    ASSERT_SOON_EQ(*qt, qt->focusedControl(), &f.List2);
     ASSERT_TRUE(qt->pressKey(f, 'M', forms::vbCtrlMask));
-    qt->processEvents(200);
-    EXPECT_TRUE(f.mnupopupoptionsmute.checked());
+    EXPECT_SOON(*qt, f.mnupopupoptionsmute.checked());
+    testsupport::catchUp(*qt);
     EXPECT_TRUE(f.Mute2.visible());
     EXPECT_FALSE(f.Mute1.visible());
     EXPECT_TRUE(f.MediaPlayer1.mute());
     ASSERT_TRUE(qt->pressKey(f, 'M', forms::vbCtrlMask));
-    qt->processEvents(200);
-    EXPECT_FALSE(f.mnupopupoptionsmute.checked());
+    EXPECT_SOON(*qt, !f.mnupopupoptionsmute.checked());
+    testsupport::catchUp(*qt);
     EXPECT_TRUE(f.Mute1.visible());
     EXPECT_FALSE(f.MediaPlayer1.mute());
 
@@ -132,11 +143,11 @@ TEST_F(PopupOnScreen, ShortcutsActOnScreen) {
     auto& bar = forms::Get<player::Form4>();
     ASSERT_FALSE(qt->windowShown(bar));
     ASSERT_TRUE(qt->pressKey(f, forms::vbKeyF(7)));
-    EXPECT_TRUE(qt->waitUntil([&] { return qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, qt->windowShown(bar));
     f.List2.setFocus();
-    qt->processEvents(200);
+    ASSERT_SOON_EQ(*qt, qt->focusedControl(), &f.List2);
     ASSERT_TRUE(qt->pressKey(f, forms::vbKeyF(7)));
-    EXPECT_TRUE(qt->waitUntil([&] { return !qt->windowShown(bar); }, 2000));
+    EXPECT_SOON(*qt, !qt->windowShown(bar));
     EXPECT_FALSE(f.mnumarquee.checked());
 }
 

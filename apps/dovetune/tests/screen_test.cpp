@@ -35,18 +35,16 @@ TEST(MainWindowOnScreen, ShowsTheSkinAndTheScreenThroughItsKeyColour) {
 
     formsqt::Session qt;
     ASSERT_EQ(qt.platformName(), "xcb");
-    qt.processEvents(200);
     forms::Picture before = testsupport::grabScreen(qt, shots, "before.png");
     ASSERT_FALSE(before.empty());
 
     player::mMain::Main();
     ASSERT_TRUE(forms::IsLoaded<player::Form2>());
     auto& f = forms::Get<player::Form2>();
-    qt.processEvents(800);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
     int wx = 0, wy = 0;
     ASSERT_TRUE(qt.windowPosition(f, wx, wy));
     forms::Picture skin = forms::LoadPicture(app.file("New2.kmf"));
-    const forms::Colour key = skin.pixel(0, skin.height() - 1);
 
     // The rectangles the controls draw themselves in.
     std::vector<forms::PixelRect> drawn;
@@ -59,20 +57,19 @@ TEST(MainWindowOnScreen, ShowsTheSkinAndTheScreenThroughItsKeyColour) {
     };
 
     auto check = [&](const char* when) {
-        forms::Picture screen = testsupport::grabScreen(qt, shots, "after.png");
-        ASSERT_FALSE(screen.empty()) << when;
+        forms::Picture screen;
         int through = 0, kept = 0, wrongKey = 0, wrongSkin = 0;
-        for (int y = 0; y < skin.height(); ++y)
-            for (int x = 0; x < skin.width(); ++x) {
-                forms::Colour got = screen.pixel(wx + x, wy + y);
-                if (skin.pixel(x, y) == key) {
-                    ++through;
-                    if (got != before.pixel(wx + x, wy + y)) ++wrongKey;
-                } else if (!inControl(x, y)) {
-                    ++kept;
-                    if (got != skin.pixel(x, y)) ++wrongSkin;
-                }
-            }
+        auto look = [&] {
+            screen = testsupport::grabScreen(qt, shots, "after.png");
+            if (screen.empty()) return false;
+            const auto n = testsupport::skinOnScreen(screen, before, skin, wx, wy, inControl);
+            through = n.through, kept = n.kept, wrongKey = n.wrongKey, wrongSkin = n.wrongSkin;
+            return true;
+        };
+        // The X server draws the window in its own time: the screen is
+        // looked at until it shows the window whole.
+        testsupport::waitFor(qt, [&] { return look() && wrongKey == 0 && wrongSkin == 0; });
+        ASSERT_TRUE(look()) << when;
         EXPECT_GT(through, 100) << when;
         EXPECT_GT(kept, 40000) << when;
         EXPECT_EQ(wrongKey, 0) << when;
@@ -88,12 +85,12 @@ TEST(MainWindowOnScreen, ShowsTheSkinAndTheScreenThroughItsKeyColour) {
     auto& cover = forms::Get<Cover>();
     cover.move((wx - 40) * 15.0f, (wy - 40) * 15.0f);
     cover.show();
-    qt.processEvents(400);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, cover));
     cover.unload();
-    qt.processEvents(600);
+    testsupport::catchUp(qt);
     check("after it was covered and uncovered");
     f.unload();
-    qt.processEvents(100);
+    testsupport::catchUp(qt);
 }
 
 }  // namespace

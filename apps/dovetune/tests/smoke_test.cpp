@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "formsqt/run.hpp"
 #include "media/gst_media_player.hpp"
 #include "player_fixture.hpp"
+#include "testsupport/waits.hpp"
 #include "testsupport/peer_tools.hpp"
 
 namespace {
@@ -61,6 +63,16 @@ int waitFor(pid_t pid, int seconds) {
     return -1;
 }
 
+// Whether the process catches the signal now (its handler is installed, as
+// /proc tells); false once it has gone.
+bool catches(pid_t pid, int sig) {
+    const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+    const auto at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long caught = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (caught >> (sig - 1)) & 1u;
+}
+
 TEST(DovetuneProgram, WithoutADisplayItSaysSoAndStops) {
     testsupport::TempDir app, home;
     makeProgramFolder(app);
@@ -69,16 +81,25 @@ TEST(DovetuneProgram, WithoutADisplayItSaysSoAndStops) {
     EXPECT_FALSE(fs::exists(app.file("Path.m3u")));
 }
 
+// A signal that comes before the program's windows have loaded ends it at
+// once with nothing to save; one that comes after closes the windows, and the
+// playlist is saved. The program's start takes a time of its own (longer on a
+// loaded machine), which shows from outside only in what it saved: so the
+// signal comes after a wait that doubles each time it came too early.
 TEST(DovetuneProgram, ASignalClosesTheWindowsAndSavesThePlaylist) {
     for (int sig : {SIGTERM, SIGINT}) {
         testsupport::TempDir app, home;
         makeProgramFolder(app);
         std::string list = home.file("list.m3u");
         testsupport::writeFile(list, "/music/one.mp3\r\n/music/two.mp3\r\n");
-        pid_t pid = spawn(app, home, list, true);
-        usleep(2500 * 1000);
-        kill(pid, sig);
-        EXPECT_EQ(waitFor(pid, 20), 0) << sig;
+        for (int waitMs = 100; waitMs <= 12800 && !fs::exists(app.file("Path.m3u")); waitMs *= 2) {
+            pid_t pid = spawn(app, home, list, true);
+            for (int i = 0; i < 2000 && !catches(pid, sig); ++i) usleep(10000);  // its handler is in place
+            ASSERT_TRUE(catches(pid, sig)) << sig;
+            usleep(static_cast<useconds_t>(waitMs) * 1000);
+            kill(pid, sig);
+            EXPECT_EQ(waitFor(pid, 20), 0) << sig;
+        }
         EXPECT_EQ(testsupport::readFile(app.file("Path.m3u")), "/music/one.mp3\r\n/music/two.mp3\r\n") << sig;
         EXPECT_EQ(testsupport::readFile(app.file("Name.m3u")), "one - \r\ntwo - \r\n") << sig;
     }
@@ -102,11 +123,11 @@ TEST(DovetuneStart, PlaysTheCommandLineFileThroughGStreamer) {
     ASSERT_TRUE(forms::IsLoaded<player::Form2>());
     auto& f = forms::Get<player::Form2>();
     ASSERT_NE(gst, nullptr);
-    EXPECT_TRUE(session.waitUntil([&] { return gst->playState() == media::Playing; }, 5000));
+    EXPECT_SOON(session, gst->playState() == media::Playing);
     double first = gst->currentPosition();
-    EXPECT_TRUE(session.waitUntil([&] { return gst->currentPosition() > first + 0.3; }, 5000));
+    EXPECT_SOON(session, gst->currentPosition() > first + 0.3);
     EXPECT_EQ(playertest::Player::items(f.lstFiles), std::vector<std::string>{mp3});
-    EXPECT_TRUE(session.waitUntil([&] { return f.List2.listCount() == 1; }, 2000));
+    EXPECT_SOON(session, f.List2.listCount() == 1);
     f.unload();
 }
 

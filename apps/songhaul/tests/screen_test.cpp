@@ -30,7 +30,7 @@ std::string nameOf(forms::Control* c) { return c ? c->name() : "(none)"; }
 
 void press(forms::Form& f, int keyCode, int shift = 0, const std::string& text = {}) {
     ASSERT_TRUE(screen().pressKey(f, keyCode, shift, text));
-    screen().processEvents(10);
+    testsupport::catchUp(screen());
 }
 
 // Presses Tab until the focus is on c (at most once round the tab stops).
@@ -64,7 +64,7 @@ void keyboardRun(int build) {
 
     // The window carries the form's icon, the program folder's icon.png.
     ASSERT_FALSE(form.icon().empty()) << "no songhaul/icon.png beside the program";
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(form); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(form));
     forms::Picture icon = qt.windowIcon(form);
     ASSERT_FALSE(icon.empty());
     ASSERT_EQ(icon.width(), form.icon().width());
@@ -84,7 +84,7 @@ void keyboardRun(int build) {
     // Songhaul2 starts on Download; the others on Stop (Run comes first but waits).
     forms::Control* first = build == 2 ? static_cast<forms::Control*>(&form.Command1) : &form.Command3;
     EXPECT_EQ(stops.front(), first);
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.focusedControl() == first; }, 3000)) << nameOf(qt.focusedControl());
+    ASSERT_SOON(qt, qt.focusedControl() == first) << nameOf(qt.focusedControl());
     for (std::size_t i = 1; i <= stops.size(); ++i) {
         press(form, forms::vbKeyTab, 0, "\t");
         EXPECT_EQ(nameOf(qt.focusedControl()), nameOf(stops[i % stops.size()])) << "Tab number " << i;
@@ -102,12 +102,12 @@ void keyboardRun(int build) {
     ASSERT_TRUE(tabTo(form, form.Command1)) << nameOf(qt.focusedControl());
     EXPECT_EQ(form.List1.listIndex(), line);
     press(form, forms::vbKeyReturn, 0, "\r");
-    ASSERT_TRUE(qt.waitUntil([&] { return form.lblStatus.caption() == "Download Completed"; }, 10000))
+    ASSERT_SOON(qt, form.lblStatus.caption() == "Download Completed")
         << form.lblStatus.caption();
     EXPECT_EQ(testsupport::readFile(dir.path() + "/Media/" + form.List1.list(line) + ".mp3"), body);
     EXPECT_EQ(server.connections(), 1) << "Enter pressed Download once";
     form.unload();
-    qt.processEvents(20);
+    testsupport::catchUp(qt);
 }
 
 TEST(SonghaulScreen, Songhaul1ByKeysAlone) { keyboardRun(1); }

@@ -20,6 +20,7 @@
 #include "nettest/scripted_server.hpp"
 #include "runtime/app.hpp"
 #include "testsupport/support.hpp"
+#include "testsupport/waits.hpp"
 
 namespace {
 
@@ -39,15 +40,19 @@ void smoke(int build) {
     formsqt::Session session;
     auto& form = forms::Get<downloader::Form1>();
     form.show();
-    session.processEvents(100);
 
-    QWidget* window = windowTitled(QString::fromStdString(caption));
-    ASSERT_NE(window, nullptr) << "no window titled " << caption;
+    QWidget* window = nullptr;
     const int lines = static_cast<int>(downloader::catalogue(build).size());
     bool listed = false;
-    for (QListWidget* list : window->findChildren<QListWidget*>())
-        if (list->count() == lines && list->item(0)->text() == QString::fromStdString(downloader::catalogue(build)[0]))
-            listed = true;
+    testsupport::waitFor(session, [&] {
+        window = windowTitled(QString::fromStdString(caption));
+        if (!window) return false;
+        for (QListWidget* list : window->findChildren<QListWidget*>())
+            if (list->count() == lines && list->item(0)->text() == QString::fromStdString(downloader::catalogue(build)[0]))
+                listed = true;
+        return listed;
+    });
+    ASSERT_NE(window, nullptr) << "no window titled " << caption;
     EXPECT_TRUE(listed) << "no list shows the " << lines << " catalogue lines";
     int runButtons = 0;
     for (QPushButton* b : window->findChildren<QPushButton*>())
@@ -59,7 +64,11 @@ void smoke(int build) {
 
     const QSize before = window->size();
     window->resize(before.width() / 2, before.height() / 2);
-    session.processEvents(200);
+    testsupport::catchUp(session);
+    if (build == 1)
+        testsupport::waitFor(session, [&] { return window->size() == before; });
+    else
+        testsupport::waitFor(session, [&] { return form.clientWidthTwips() == static_cast<float>(before.width() / 2 * 15); });
     if (build == 1) {
         EXPECT_EQ(form.width(), 11385);
         EXPECT_EQ(form.height(), 8505);
@@ -95,18 +104,22 @@ TEST(SonghaulSmoke, DownloadThroughTheWindow) {
     formsqt::Session session;
     auto& form = forms::Get<downloader::Form1>();
     form.show();
-    session.processEvents(50);
+    ASSERT_SOON(session, session.windowShown(form));
+    testsupport::catchUp(session);
     form.txtFrom.setText(server.url("/Songhaul%20Sampler.mp3"));
     form.List1.setListIndex(5);
     ASSERT_TRUE(session.click(form.Command1));
-    ASSERT_TRUE(session.waitUntil([&] { return form.lblStatus.caption() == "Download Completed"; }, 10000));
-    session.processEvents(50);
+    ASSERT_SOON(session, form.lblStatus.caption() == "Download Completed");
 
     EXPECT_EQ(testsupport::readFile(dir.path() + "/Media/" + form.List1.list(5) + ".mp3"), body);
     QWidget* window = windowTitled("Songhaul1");
     ASSERT_NE(window, nullptr);
     QStringList shown;
-    for (QLabel* l : window->findChildren<QLabel*>()) shown << l->text();
+    testsupport::waitFor(session, [&] {  // the labels' widgets took the last figures
+        shown.clear();
+        for (QLabel* l : window->findChildren<QLabel*>()) shown << l->text();
+        return shown.contains("68.36 KB") && shown.contains("100");
+    });
     EXPECT_TRUE(shown.contains("68.36 KB")) << shown.join("|").toStdString();
     EXPECT_TRUE(shown.contains("100")) << shown.join("|").toStdString();
     for (QPushButton* b : window->findChildren<QPushButton*>()) {

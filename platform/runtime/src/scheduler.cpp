@@ -312,8 +312,11 @@ struct PollScheduler::Impl {
         std::int64_t t = now();
         for (Id id; (id = core.dueTimer(t)) != 0;) {
             auto& timer = core.timers.at(id);
-            // A timer that fell far behind skips the ticks it missed.
-            if (timer.due + timer.interval < t) timer.due = t - timer.interval + 1;
+            // A timer a whole interval or more behind skips the ticks it
+            // missed: its next tick falls due after this round, so it ticks
+            // once a round however late the round came (one exactly an
+            // interval late would otherwise tick twice back to back).
+            if (timer.due + timer.interval <= t) timer.due = t - timer.interval + 1;
             core.runTimer(id);
             core.runQueued();
         }

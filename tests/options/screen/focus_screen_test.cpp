@@ -49,14 +49,18 @@ struct Program {
         player::SetMediaPlayerFactory([] { return std::make_unique<media::ScriptedMediaPlayer>(); });
         player::mMain::Main();
         main = &forms::Get<player::Form2>();
-        screen().waitUntil([&] { return screen().windowShown(*main); }, 3000);
-        // The window manager gives the new main window the keyboard.
-        screen().waitUntil([&] { return testsupport::hasKeyboard(screen(), *main); }, 3000);
-        screen().processEvents(300);
+        testsupport::waitUntilReady(screen(), *main);
+        // The window manager gives the new main window the keyboard, and Qt
+        // hands it to one of its controls.
+        testsupport::waitFor(screen(), [&] {
+            forms::Control* c = screen().focusedControl();
+            return testsupport::hasKeyboard(screen(), *main) && c && &c->form() == main;
+        });
+        testsupport::catchUp(screen());
     }
     ~Program() {
         forms::Application::instance().reset();
-        screen().processEvents(300);
+        testsupport::catchUp(screen());
         player::SetOptionsWindows(nullptr);
         player::SetMediaPlayerFactory(nullptr);
         runtime::App::setForTest("", {});
@@ -93,12 +97,12 @@ TEST(OptionsFocusScreen, EachWayToTheOptionsWindowGivesItTheKeyboardOnItsFirstOp
         auto& o = forms::Get<options::frmTestControls>();
         ASSERT_FALSE(o.visible());
         k.open(p);
-        ASSERT_TRUE(screen().waitUntil([&] { return o.visible(); }, 3000));
+        ASSERT_SOON(screen(), o.visible());
         expectKeyboardIn(o, *k.first(o));
         testsupport::keepScreen(screen(), std::string("options-") + k.way);
         // Escape reaches the options window: its Cancel closes it.
         xdo("key Escape");
-        EXPECT_TRUE(screen().waitUntil([&] { return !forms::IsLoaded<options::frmTestControls>(); }, 2000));
+        EXPECT_SOON(screen(), !forms::IsLoaded<options::frmTestControls>());
         EXPECT_TRUE(p.main->isLoaded());
     }
 }
@@ -107,16 +111,16 @@ TEST(OptionsFocusScreen, TheContactWindowTakesTheKeyboardWhenItOpens) {
     if (!testsupport::haveDesktopTools()) GTEST_SKIP() << "openbox or xdotool is not installed (scripts/setup installs them)";
     Program p;
     p.choose("mnucontactme");
-    ASSERT_TRUE(screen().waitUntil([] { return forms::IsLoaded<options::Contact>(); }, 3000));
+    ASSERT_SOON(screen(), forms::IsLoaded<options::Contact>());
     auto& c = forms::Get<options::Contact>();
     expectKeyboardIn(c, c.Combo1);
     testsupport::keepScreen(screen(), "contact");
     // The arrow key chooses the first reason; Tab and typed letters fill the name.
     xdo("key Down");
-    EXPECT_TRUE(screen().waitUntil([&] { return c.Combo1.listIndex() == 0; }, 2000));
+    EXPECT_SOON(screen(), c.Combo1.listIndex() == 0);
     xdo("key Tab");
     xdo("type Jo");
-    EXPECT_TRUE(screen().waitUntil([&] { return c.Name1.text() == "Jo"; }, 2000)) << c.Name1.text();
+    EXPECT_SOON(screen(), c.Name1.text() == "Jo") << c.Name1.text();
     c.unload();
 }
 

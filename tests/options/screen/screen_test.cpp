@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,7 +59,7 @@ struct Program {
     ~Program() {
         // The contact window loads the main window for its icon.
         forms::Application::instance().reset();
-        testsupport::qtScreen().processEvents(100);
+        testsupport::catchUp(testsupport::qtScreen());
         runtime::App::setForTest("", {});
     }
     std::string shot(const std::string& name, testsupport::TempDir& dir) {
@@ -78,8 +80,7 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
     auto& o = forms::Get<options::frmTestControls>();
     o.move(30 * 15, 20 * 15);
     o.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(o); }, 3000));
-    qt.processEvents(400);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, o));
 
     struct Step {
         forms::Label* entry;
@@ -92,8 +93,7 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
     for (const Step& s : steps) {
         ++n;
         ASSERT_TRUE(qt.click(*s.entry)) << s.page->name();
-        ASSERT_TRUE(qt.waitUntil([&] { return s.page->visible(); }, 2000)) << s.page->name();
-        qt.processEvents(300);
+        ASSERT_SOON(qt, s.page->visible()) << s.page->name();
         EXPECT_EQ(s.page->leftTwips(), 2880);
         EXPECT_EQ(s.page->topTwips(), s.page == &o.Picture7 ? 600 : 480);
 
@@ -110,24 +110,32 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
                     covered[static_cast<std::size_t>(y * W + x)] = true;
         }
         const std::string path = p.shot("page-" + std::to_string(n) + ".png", dir);
-        ASSERT_TRUE(qt.grabScreen(path));
-        const forms::Picture screen = forms::LoadPicture(path);
         int wx = 0, wy = 0;
         ASSERT_TRUE(qt.windowPosition(o, wx, wy));
         const forms::PixelRect pr = s.page->clientRectPixels();
         int onPage = 0, pageWrong = 0, outside = 0, outsideWrong = 0;
-        for (int y = 0; y < std::min(H, background.height()); ++y)
-            for (int x = 0; x < std::min(W, background.width()); ++x) {
-                if (covered[static_cast<std::size_t>(y * W + x)]) continue;
-                const forms::Colour got = screen.pixel(wx + x, wy + y);
-                if (x >= pr.left && x < pr.right && y >= pr.top && y < pr.bottom) {
-                    ++onPage;
-                    if (got != page.pixel(x - pr.left, y - pr.top)) ++pageWrong;
-                } else {
-                    ++outside;
-                    if (got != background.pixel(x, y)) ++outsideWrong;
+        auto look = [&] {
+            onPage = pageWrong = outside = outsideWrong = 0;
+            if (!qt.grabScreen(path)) return false;
+            const forms::Picture screen = forms::LoadPicture(path);
+            for (int y = 0; y < std::min(H, background.height()); ++y)
+                for (int x = 0; x < std::min(W, background.width()); ++x) {
+                    if (covered[static_cast<std::size_t>(y * W + x)]) continue;
+                    const forms::Colour got = screen.pixel(wx + x, wy + y);
+                    if (x >= pr.left && x < pr.right && y >= pr.top && y < pr.bottom) {
+                        ++onPage;
+                        if (got != page.pixel(x - pr.left, y - pr.top)) ++pageWrong;
+                    } else {
+                        ++outside;
+                        if (got != background.pixel(x, y)) ++outsideWrong;
+                    }
                 }
-            }
+            return true;
+        };
+        // The X server draws the page in its own time: the screen is looked
+        // at until it shows the page.
+        testsupport::waitFor(qt, [&] { return look() && pageWrong == 0 && outsideWrong == 0; });
+        ASSERT_TRUE(look());
         EXPECT_GT(onPage, 20000) << s.page->name();
         EXPECT_EQ(pageWrong, 0) << s.page->name();
         EXPECT_GT(outside, 100000) << s.page->name();
@@ -136,13 +144,13 @@ TEST(OptionsScreen, EachPageShowsThePageBackgroundAndTheRestTheWindowsBackground
 
     // The contact line opens the contact window, carrying the main window's icon.
     ASSERT_TRUE(qt.click(o.Label11));
-    qt.processEvents(100);
+    ASSERT_SOON(qt, o.Picture3.visible());
     ASSERT_TRUE(qt.click(o.Label23));
     auto* c = forms::IfLoaded<options::Contact>();
     ASSERT_NE(c, nullptr);
     c->move(740 * 15, 20 * 15);
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(*c); }, 3000));
-    qt.processEvents(400);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, *c));
+    testsupport::catchUp(qt);
     ASSERT_TRUE(qt.grabScreen(p.shot("contact.png", dir)));
     EXPECT_FALSE(qt.windowIcon(*c).empty());
     c->unload();
@@ -154,57 +162,56 @@ TEST(OptionsScreen, BothWindowsWithTheKeyboardAlone) {
     formsqt::Session& qt = testsupport::qtScreen();
     auto& o = forms::Get<options::frmTestControls>();
     o.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(o); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(o));
     o.zOrder(0);  // the window in front and active, as without a window manager nothing makes it so
-    qt.processEvents(300);
-    EXPECT_EQ(qt.focusedControl(), &o.Fade) << (qt.focusedControl() ? qt.focusedControl()->name() : "none");
+    EXPECT_SOON_EQ(qt, qt.focusedControl(), &o.Fade) << (qt.focusedControl() ? qt.focusedControl()->name() : "none");
     // Ctrl+PageDown walks the side bar: main player, opacity, file types.
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(qt.pressKey(o, forms::vbKeyPageDown, forms::vbCtrlMask));
-    ASSERT_TRUE(qt.waitUntil([&] { return o.Picture2.visible(); }, 2000))
+    ASSERT_SOON(qt, o.Picture2.visible())
         << o.Picture1.visible() << o.Picture7.visible() << " focus " << (o.activeControl() ? o.activeControl()->name() : "none");
     EXPECT_TRUE(o.Label4.font().bold);
     for (int i = 0; i < 10 && qt.focusedControl() != &o.Wav; ++i) {
         qt.pressKey(o, forms::vbKeyTab);
-        qt.processEvents(30);
+        testsupport::catchUp(qt);
     }
     ASSERT_EQ(qt.focusedControl(), &o.Wav);
     qt.pressKey(o, forms::vbKeySpace, 0, " ");
-    ASSERT_TRUE(qt.waitUntil([&] { return o.Wav.value() == 1; }, 2000));
+    ASSERT_SOON(qt, o.Wav.value() == 1);
     for (int i = 0; i < 12 && qt.focusedControl() != &o.Command3; ++i) {
         qt.pressKey(o, forms::vbKeyTab);
-        qt.processEvents(30);
+        testsupport::catchUp(qt);
     }
     ASSERT_EQ(qt.focusedControl(), &o.Command3);
     qt.pressKey(o, forms::vbKeySpace, 0, " ");
-    ASSERT_TRUE(qt.waitUntil([&] { return !o.isLoaded(); }, 5000));  // Done's progress, then closed
+    ASSERT_SOON(qt, !o.isLoaded());  // Done's progress, then closed
     EXPECT_EQ(runtime::GetSetting(p.app.path(), " setting", "Wav"), "1");
 
     // Escape is Cancel.
     auto& again = forms::Get<options::frmTestControls>();
     again.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(again); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(again));
     again.zOrder(0);
-    qt.processEvents(200);
+    ASSERT_SOON(qt, qt.focusedControl() && &qt.focusedControl()->form() == &again);
     qt.pressKey(again, forms::vbKeyEscape);
-    ASSERT_TRUE(qt.waitUntil([&] { return !again.isLoaded(); }, 2000));
+    ASSERT_SOON(qt, !again.isLoaded());
 
     // The contact window: Tab runs through the fields in reading order, past
     // the body box nobody sees.
     auto& c = forms::Get<options::Contact>();
     c.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(c); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(c));
     c.zOrder(0);
-    qt.processEvents(300);
     // The reason box it opens in shows the focus mark, and loses it with the focus.
-    ASSERT_EQ(qt.focusedControl(), &c.Combo1);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &c.Combo1);
+    testsupport::catchUp(qt);
     const forms::Picture marked = qt.grabControl(c.Combo1);
     std::vector<forms::Control*> seen;
     for (int i = 0; i < 9; ++i) {
         seen.push_back(qt.focusedControl());
         qt.pressKey(c, forms::vbKeyTab);
-        qt.processEvents(30);
+        testsupport::catchUp(qt);
         if (i == 0) {
-            ASSERT_TRUE(qt.waitUntil([&] { return qt.focusedControl() == &c.Name1; }, 2000));
+            ASSERT_SOON(qt, qt.focusedControl() == &c.Name1);
             const forms::Picture plain = qt.grabControl(c.Combo1);
             int changed = 0;
             for (int y = 0; y < plain.height(); ++y)
@@ -225,25 +232,30 @@ TEST(OptionsScreen, TheContactWindowGoesOnWhileASendWaits) {
     nettest::SmtpSink sink({"250 OK", nettest::SmtpSink::Stall::AfterData});
     testsupport::ScopedEnv url("DOVETUNE_SMTP_URL", sink.url());
     sys::MailLimits saved = sys::DefaultMailLimits();
-    sys::DefaultMailLimits().totalTimeoutMs = 1500;
+    // The send waits this long for the silent server: long enough that the
+    // checks below run while it waits, on a loaded machine too.
+    sys::DefaultMailLimits().totalTimeoutMs = 6000;
     auto& c = forms::Get<options::Contact>();
     c.show();
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(c); }, 3000));
+    ASSERT_SOON(qt, qt.windowShown(c));
     c.zOrder(0);
     c.Text1.setText("jo@home.example");
-    qt.processEvents(200);
+    testsupport::catchUp(qt);
     ASSERT_TRUE(qt.click(c.Command1));
     sys::DefaultMailLimits() = saved;
-    qt.processEvents(200);
+    testsupport::waitFor(qt, [&] {  // the mail went out, and the server fell silent
+        const auto said = sink.commands();
+        return std::find(said.begin(), said.end(), "DATA") != said.end();
+    });
     EXPECT_FALSE(c.Command1.enabled());
     ASSERT_TRUE(qt.click(c.Text2));
     qt.pressKey(c, 'X', forms::vbShiftMask, "X");
-    ASSERT_TRUE(qt.waitUntil([&] { return c.Text2.text() == "X"; }, 500)) << c.Text2.text();
+    ASSERT_SOON(qt, c.Text2.text() == "X") << c.Text2.text();
     EXPECT_FALSE(c.Command1.enabled());  // still waiting while the key was taken
-    qt.processEvents(200);
+    testsupport::catchUp(qt);
     EXPECT_TRUE(qt.grabScreen(p.shot("contact-sending.png", dir)));
     qt.answerNextMessageBox(forms::vbOK);
-    ASSERT_TRUE(qt.waitUntil([&] { return c.Command1.enabled(); }, 5000));
+    ASSERT_SOON(qt, c.Command1.enabled());
     ASSERT_TRUE(qt.lastBox().has_value());
     EXPECT_NE(qt.lastBox()->text.find("may still deliver it"), std::string::npos) << qt.lastBox()->text;
     c.unload();

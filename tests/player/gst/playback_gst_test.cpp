@@ -47,7 +47,7 @@ TEST(RealControl, ThreeTracksPlayInTurnAndWrapWithTheirTitles) {
     auto& bar = forms::Get<player::Form4>();
     for (auto& path : paths) f.lstFiles.addItem(path);
     f.Timer3.setEnabled(true);
-    ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 5000));
+    ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 20000));
     ASSERT_EQ(f.List2.list(0).substr(0, 3), "One");  // sorted: One, Three, Two
 
     // Each change of the control's file, with the title the Info Bar showed for it.
@@ -60,7 +60,7 @@ TEST(RealControl, ThreeTracksPlayInTurnAndWrapWithTheirTitles) {
         return played.size() >= 4;
     };
     f.List2.doubleClickItem(0);
-    EXPECT_TRUE(ui.runUntil(watch, 8000));
+    EXPECT_TRUE(ui.runUntil(watch, 20000));
     EXPECT_EQ(played, (std::vector<std::string>{"One.mp3 Title: One", "Three.mp3 Title: Three", "Two.mp3 Title: Two",
                                                 "One.mp3 Title: One"}));
     EXPECT_EQ(f.Label4.caption(), "1");
@@ -84,11 +84,11 @@ TEST(RealControl, ANameThatIsNotUtf8PlaysAndKeepsItsBytesAcrossRestarts) {
         SCOPED_TRACE(args.empty() ? "restored" : "command line");
         runtime::App::setForTest(p.app.path(), args);
         auto& f = p.start();
-        ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 5000));
+        ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 20000));
         ASSERT_EQ(Player::items(f.lstFiles), std::vector<std::string>{path});
         if (args.empty()) f.List2.doubleClickItem(0);
         EXPECT_EQ(f.MediaPlayer1.fileName(), path);
-        EXPECT_TRUE(ui.runUntil([&] { return f.MediaPlayer1.currentPosition() >= 0.2; }, 5000));
+        EXPECT_TRUE(ui.runUntil([&] { return f.MediaPlayer1.currentPosition() >= 0.2; }, 20000));
         f.MediaPlayer1.stop();
         f.unload();
         EXPECT_EQ(testsupport::readFile(p.app.file("Path.m3u")), path + "\r\n");
@@ -121,7 +121,7 @@ TEST(RealControl, EntriesThatCannotBePlayedAreNamedAndSteppedPast) {
     auto& f = p.start();
     for (auto& path : {a, b, c, d}) f.lstFiles.addItem(path);
     f.Timer3.setEnabled(true);
-    ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 5000));
+    ASSERT_TRUE(ui.runUntil([&] { return !f.Timer3.enabled(); }, 20000));
     std::filesystem::remove(b);
 
     std::vector<std::string> notices;
@@ -132,11 +132,11 @@ TEST(RealControl, EntriesThatCannotBePlayedAreNamedAndSteppedPast) {
     };
     testing::internal::CaptureStderr();
     f.List2.doubleClickItem(0);
-    EXPECT_TRUE(ui.runUntil(watch, 8000));
+    EXPECT_TRUE(ui.runUntil(watch, 20000));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(notices, (std::vector<std::string>{"b.wav: File not found", "c.mp3: Not audio"}));
     EXPECT_EQ(f.Label4.caption(), "4");
-    EXPECT_TRUE(ui.runUntil([&] { return f.MediaPlayer1.currentPosition() > 0.05; }, 5000));
+    EXPECT_TRUE(ui.runUntil([&] { return f.MediaPlayer1.currentPosition() > 0.05; }, 20000));
     f.MediaPlayer1.stop();
     forms::Application::instance().reset();
     player::SetMediaPlayerFactory(nullptr);

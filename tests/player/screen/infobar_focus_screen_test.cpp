@@ -38,22 +38,23 @@ TEST(InfoBarFocusScreen, TheInfoBarLeavesTheKeyboardWithTheMainWindow) {
     player::mMain::Main();
     auto& main = forms::Get<player::Form2>();
     auto& bar = forms::Get<player::Form4>();
-    ASSERT_TRUE(screen().waitUntil([&] { return screen().windowShown(main) && screen().windowShown(bar); }, 3000));
-    screen().processEvents(800);
+    ASSERT_SOON(screen(), testsupport::windowReady(screen(), main) && testsupport::windowReady(screen(), bar));
+    testsupport::waitFor(screen(), [&] { return testsupport::hasKeyboard(screen(), main); });
+    testsupport::runLoopFor(screen(), 300);  // for the check that the bar does not take it after
     EXPECT_TRUE(testsupport::hasKeyboard(screen(), main)) << "at the start";
 
     // F7 hides the Info Bar and shows it again; the next F7 still goes to the main window.
     xdo("key F7");
-    ASSERT_TRUE(screen().waitUntil([&] { return !bar.visible(); }, 2000));
+    ASSERT_SOON(screen(), !bar.visible());
     xdo("key F7");
-    ASSERT_TRUE(screen().waitUntil([&] { return screen().windowShown(bar); }, 2000));
-    screen().processEvents(800);
+    ASSERT_SOON(screen(), testsupport::windowReady(screen(), bar));
+    testsupport::runLoopFor(screen(), 300);  // for the check that the bar does not take it
     EXPECT_TRUE(testsupport::hasKeyboard(screen(), main)) << "after F7";
     xdo("key F7");  // it reaches the main window: the bar hides
-    EXPECT_TRUE(screen().waitUntil([&] { return !bar.visible(); }, 2000));
+    EXPECT_SOON(screen(), !bar.visible());
 
     forms::Application::instance().reset();
-    screen().processEvents(300);
+    testsupport::catchUp(screen());
     player::SetMediaPlayerFactory(nullptr);
     runtime::App::setForTest("", {});
 }

@@ -61,14 +61,19 @@ struct Program {
         main = &forms::Get<player::Form2>();
         main->lstFiles.addItem(song);
         main->Timer3.setEnabled(true);
-        screen().waitUntil([&] { return screen().windowShown(*main) && !main->Timer3.enabled(); }, 3000);
+        testsupport::waitFor(screen(), [&] { return testsupport::windowReady(screen(), *main) && !main->Timer3.enabled(); });
         main->List2.doubleClickItem(0);
-        screen().waitUntil([&] { return testsupport::hasKeyboard(screen(), *main); }, 3000);
-        screen().processEvents(300);
+        // The window manager gives the main window the keyboard, and Qt hands
+        // it to one of its controls.
+        testsupport::waitFor(screen(), [&] {
+            forms::Control* c = screen().focusedControl();
+            return testsupport::hasKeyboard(screen(), *main) && c && &c->form() == main;
+        });
+        testsupport::catchUp(screen());
     }
     ~Program() {
         forms::Application::instance().reset();
-        screen().processEvents(300);
+        testsupport::catchUp(screen());
         player::SetTagEditorWindows(nullptr);
         player::SetMediaPlayerFactory(nullptr);
         runtime::App::setForTest("", {});
@@ -95,16 +100,16 @@ TEST(EditorFocusScreen, TheTagEditorTakesTheKeyboardOnItsFirstOpening) {
         SCOPED_TRACE(k.way);
         Program p;
         k.open(p);
-        ASSERT_TRUE(screen().waitUntil([] { return forms::IsLoaded<tageditor::Form1>(); }, 3000));
+        ASSERT_SOON(screen(), forms::IsLoaded<tageditor::Form1>());
         auto& f = forms::Get<tageditor::Form1>();
-        ASSERT_TRUE(screen().waitUntil([&] { return f.txtartist.text() == "Queen"; }, 3000));
+        ASSERT_SOON(screen(), f.txtartist.text() == "Queen");
         // The path is the first stop: read-only, it shows the focus all the same.
         expectKeyboardIn(f, f.txtpath);
         testsupport::keepScreen(screen(), std::string("editor-") + (k.way[0] == 'F' ? "F4" : "playing"));
         // Tab passes the ID3v1 switch to the track box, which takes what is typed.
         xdo("key Tab Tab");
         xdo("type 7");
-        EXPECT_TRUE(screen().waitUntil([&] { return f.txtTrack.text() == "7"; }, 2000)) << f.txtTrack.text();
+        EXPECT_SOON(screen(), f.txtTrack.text() == "7") << f.txtTrack.text();
         EXPECT_EQ(testsupport::nameOf(f.activeControl()), testsupport::nameOf(&f.txtTrack));
     }
 }
@@ -113,13 +118,13 @@ TEST(EditorFocusScreen, TheRenameWindowTakesTheKeyboardOnItsFirstOpening) {
     if (!testsupport::haveDesktopTools()) GTEST_SKIP() << "openbox or xdotool is not installed (scripts/setup installs them)";
     Program p;
     xdo("key ctrl+r");
-    ASSERT_TRUE(screen().waitUntil([] { return forms::IsLoaded<tageditor::Form5>(); }, 3000));
+    ASSERT_SOON(screen(), forms::IsLoaded<tageditor::Form5>());
     auto& f = forms::Get<tageditor::Form5>();
     expectKeyboardIn(f, f.Combo2);
     testsupport::keepScreen(screen(), "rename");
     // Escape reaches it: its Cancel closes it and the file keeps its name.
     xdo("key Escape");
-    EXPECT_TRUE(screen().waitUntil([] { return !forms::IsLoaded<tageditor::Form5>(); }, 3000));
+    EXPECT_SOON(screen(), !forms::IsLoaded<tageditor::Form5>());
     EXPECT_TRUE(testsupport::exists(p.song));
 }
 

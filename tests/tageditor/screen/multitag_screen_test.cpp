@@ -51,13 +51,14 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         auto& f = forms::Get<tageditor::Form1>();
         f.move(40 * 15, 30 * 15);
         f.show();
-        qt.processEvents(300);
+        ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
+        testsupport::catchUp(qt);
 
         ASSERT_TRUE(qt.click(f.Command17));
-        ASSERT_TRUE(qt.waitUntil([&] { return f.Picture5.visible(); }, 2000));
+        ASSERT_SOON(qt, f.Picture5.visible());
         script.answerFolder(root);
         ASSERT_TRUE(qt.click(f.Command20));
-        ASSERT_TRUE(qt.waitUntil([&] { return !f.TimerFile.enabled() && f.List1.listCount() == 3; }, 3000));
+        ASSERT_SOON(qt, !f.TimerFile.enabled() && f.List1.listCount() == 3);
         EXPECT_EQ(f.lstFiles.list(0), songs[0]);
         EXPECT_EQ(f.List1.list(1), "three.MP3");  // Artist's own file before its Album folder
         EXPECT_EQ(f.List1.list(2), "two.mp3");
@@ -66,12 +67,12 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         f.txtAlbumV2.setText("Screen Album");
         script.answerMessageBox(forms::vbYes);
         ASSERT_TRUE(qt.click(f.Command18));
-        ASSERT_TRUE(qt.waitUntil([&] { return f.Timer4.enabled(); }, 2000));
-        ASSERT_TRUE(qt.waitUntil([&] { return f.List1.listIndex() == 1; }, 3000));
-        qt.processEvents(200);
+        ASSERT_SOON(qt, f.Timer4.enabled());
+        ASSERT_SOON(qt, f.List1.listIndex() == 1);
+        testsupport::catchUp(qt);
         const char* keep = std::getenv("DOVETUNE_SCREENSHOT");
         if (keep && *keep) qt.grabScreen(keep);
-        ASSERT_TRUE(qt.waitUntil([&] { return !f.Timer4.enabled(); }, 5000));
+        ASSERT_SOON(qt, !f.Timer4.enabled());
         EXPECT_EQ(f.Label2.caption(), "100%");
         EXPECT_EQ(script.pending(), 0u);
         for (const std::string& p : songs) {
@@ -84,7 +85,7 @@ TEST(MultiTagScreen, AFolderTreeIsListedAndEveryMp3Written) {
         }
         EXPECT_EQ(testsupport::readFile(root + "/notes.txt"), "not music");
         f.unload();
-        qt.processEvents(100);
+        testsupport::catchUp(qt);
         forms::setDialogs(nullptr);
     }
     runtime::App::setForTest("", {});

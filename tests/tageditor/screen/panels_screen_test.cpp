@@ -67,10 +67,11 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     f.show();
     f.txtpath.setText(song);
     f.Timer1.setEnabled(true);
-    ASSERT_TRUE(qt.waitUntil([&] { return f.txtartist.text() == "Queen"; }, 3000));
+    ASSERT_SOON(qt, f.txtartist.text() == "Queen");
     f.txtlyrics.setText("First line of the lyrics\r\nSecond line");
     f.txtCommentV2.setText("A note");
-    qt.processEvents(300);
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
+    testsupport::catchUp(qt);
 
     const char* keep = std::getenv("DOVETUNE_SCREENSHOT_DIR");
     testsupport::TempDir shots;
@@ -80,8 +81,7 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     };
 
     f.Command16.setFocus();
-    qt.processEvents(100);
-    ASSERT_EQ(qt.focusedControl(), &f.Command16);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Command16);
     const struct {
         const char* caption;
         forms::PictureBox* shown;
@@ -92,8 +92,9 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     };
     for (const auto& s : steps) {
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-        ASSERT_TRUE(qt.waitUntil([&] { return f.Command16.caption() == s.caption; }, 2000)) << s.caption;
-        qt.processEvents(200);
+        ASSERT_SOON(qt, f.Command16.caption() == s.caption) << s.caption;
+        testsupport::waitFor(qt, [&] { return !s.shown || s.shown->visible(); });
+        testsupport::catchUp(qt);
         for (forms::PictureBox* p : {&f.Picture1, &f.Picture2, &f.Picture3, &f.Picture4, &f.Picture5})
             EXPECT_EQ(p->visible(), p == s.shown) << s.caption << " " << p->name();
         EXPECT_EQ(qt.focusedControl(), &f.Command16) << s.caption;
@@ -103,24 +104,23 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     // Round to the information panel again, then Tab into it and tick
     // Read Only with Space.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-    ASSERT_TRUE(qt.waitUntil([&] { return f.Picture4.visible(); }, 2000));
-    qt.processEvents(200);
+    ASSERT_SOON(qt, f.Picture4.visible());
+    testsupport::catchUp(qt);
     // Tab from the cycler: the shown panel's boxes in a row (the panel itself
     // is no stop, and Multi Tag, which it covers, is passed over), never a
     // control of a hidden panel.
     std::vector<forms::Control*> visited;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
-        qt.processEvents(50);
+        testsupport::catchUp(qt);
         visited.push_back(f.activeControl());
     }
     EXPECT_EQ(visited, (std::vector<forms::Control*>{&f.Read, &f.Hidden, &f.Archive}));
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab, forms::vbShiftMask));
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab, forms::vbShiftMask));
-    qt.processEvents(50);
-    ASSERT_EQ(f.activeControl(), &f.Read);
+    ASSERT_SOON_EQ(qt, f.activeControl(), &f.Read);
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-    ASSERT_TRUE(qt.waitUntil([&] { return f.Read.value() == 1; }, 2000));
+    ASSERT_SOON(qt, f.Read.value() == 1);
     EXPECT_EQ(runtime::GetAttr(song) & runtime::vbReadOnly, runtime::vbReadOnly);
     grab("6-info-read-only");
 
@@ -131,9 +131,9 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     for (const std::string& load : {other, song}) {
         f.txtpath.setText(load);
         f.Timer1.setEnabled(true);
-        ASSERT_TRUE(qt.waitUntil([&] { return f.Text12.caption() == std::to_string(fs::file_size(load)); }, 3000));
-        qt.processEvents(200);
-        EXPECT_EQ(f.Read.value(), load == song ? 1 : 0);
+        ASSERT_SOON(qt, f.Text12.caption() == std::to_string(fs::file_size(load)));
+        EXPECT_SOON_EQ(qt, f.Read.value(), load == song ? 1 : 0);
+        testsupport::catchUp(qt);
         EXPECT_EQ(runtime::GetAttr(song) & runtime::vbReadOnly, runtime::vbReadOnly);
         EXPECT_EQ(runtime::GetAttr(other) & runtime::vbReadOnly, 0);
         if (load == other) grab("6b-info-another-file");
@@ -147,25 +147,24 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     testsupport::ScopedEnv web("DOVETUNE_ARTIST_URL",
                                "http://127.0.0.1:" + std::to_string(nettest::unusedPort()) + "/Artist/");
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab, forms::vbShiftMask));  // back to the cycler
-    qt.processEvents(50);
-    ASSERT_EQ(f.activeControl(), &f.Command16);
+    ASSERT_SOON_EQ(qt, f.activeControl(), &f.Command16);
     for (const char* next : {"Artist Image", "Lyrics"}) {
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-        ASSERT_TRUE(qt.waitUntil([&] { return f.Command16.caption() == next; }, 2000)) << next;
+        ASSERT_SOON(qt, f.Command16.caption() == next) << next;
     }
     ASSERT_TRUE(f.Picture1.visible());
     visited.clear();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
-        qt.processEvents(50);
+        testsupport::catchUp(qt);
         visited.push_back(f.activeControl());
     }
     EXPECT_EQ(visited, (std::vector<forms::Control*>{&f.Command13, &f.Command14, &f.Command15}));
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-    ASSERT_TRUE(qt.waitUntil([&] { return f.LabelProgress.caption().rfind("Download failed", 0) == 0; }, 8000))
+    ASSERT_SOON(qt, f.LabelProgress.caption().rfind("Download failed", 0) == 0)
         << f.LabelProgress.caption();
-    ASSERT_TRUE(qt.waitUntil([&] { return f.Command15.enabled(); }, 2000));
-    qt.processEvents(200);
+    ASSERT_SOON(qt, f.Command15.enabled());
+    testsupport::catchUp(qt);
     grab("7-artist-download-failed");
 
     // A server that waits before it answers with a picture: the window takes
@@ -181,29 +180,28 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     });
     testsupport::ScopedEnv picturesHere("DOVETUNE_ARTIST_URL", server.url("/Artist/"));
     f.Command15.setFocus();
-    qt.processEvents(50);
-    ASSERT_EQ(qt.focusedControl(), &f.Command15);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Command15);
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
-    ASSERT_TRUE(qt.waitUntil([&] { return server.requests().size() == 1; }, 5000));
+    ASSERT_SOON(qt, server.requests().size() == 1);
     EXPECT_FALSE(f.Command15.enabled());
     EXPECT_EQ(f.LabelProgress.caption(), "Please Wait For Few Seconds Trying To Cennect..");
-    ASSERT_TRUE(qt.waitUntil([&] { return f.ProgressBar1.value() >= 5; }, 10000));
+    ASSERT_SOON(qt, f.ProgressBar1.value() >= 5);
     f.txtTitle.setFocus();
-    qt.processEvents(50);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.txtTitle);
     const std::string title = f.txtTitle.text();
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeyEnd));
     ASSERT_TRUE(qt.pressKey(f, 'X', forms::vbShiftMask, "X"));
-    EXPECT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == title + "X"; }, 2000)) << f.txtTitle.text();
+    EXPECT_SOON(qt, f.txtTitle.text() == title + "X") << f.txtTitle.text();
     EXPECT_FALSE(goOn.isOpen());
     EXPECT_FALSE(f.Command15.enabled());
     grab("8-artist-download-waiting");
     goOn.open();
-    ASSERT_TRUE(qt.waitUntil([&] { return f.Command15.enabled(); }, 10000));
+    ASSERT_SOON(qt, f.Command15.enabled());
     EXPECT_EQ(testsupport::readFile(app.path() + "/Artist/Queen.jpg"), picture);
     EXPECT_EQ(f.LabelProgress.caption(), "Picture downloaded.");
     EXPECT_EQ(f.ProgressBar1.value(), 100);
     EXPECT_EQ(f.Image4.picture().rgba(), gradient(96, 96).rgba());
-    qt.processEvents(200);
+    testsupport::catchUp(qt);
     grab("9-artist-downloaded");
 
     f.unload();

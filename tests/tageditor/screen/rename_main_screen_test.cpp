@@ -58,8 +58,7 @@ TEST(RenameFromTheMainWindow, CtrlRRenamesTheSelectedFileAndItsEntryFollows) {
         auto& main = forms::Get<player::Form2>();
         for (const std::string& p : {a, b}) main.lstFiles.addItem(p);
         main.Timer3.setEnabled(true);
-        ASSERT_TRUE(qt.waitUntil([&] { return !main.Timer3.enabled(); }, 3000));
-        qt.processEvents(300);
+        ASSERT_SOON(qt, !main.Timer3.enabled() && qt.listLines(main.List2).size() == 2 && testsupport::windowReady(qt, main));
 
         // The user selects a's line and presses Ctrl+R.
         long line = -1;
@@ -69,43 +68,42 @@ TEST(RenameFromTheMainWindow, CtrlRRenamesTheSelectedFileAndItsEntryFollows) {
         ASSERT_TRUE(qt.clickLine(main.List2, line));
         ASSERT_EQ(main.lstFiles.text(), a);
         ASSERT_TRUE(qt.pressKey(main, 'R', forms::vbCtrlMask));
-        ASSERT_TRUE(qt.waitUntil([&] { return forms::IsLoaded<tageditor::Form5>(); }, 3000));
+        ASSERT_SOON(qt, forms::IsLoaded<tageditor::Form5>());
         auto& f = forms::Get<tageditor::Form5>();
-        ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(f); }, 3000));
-        qt.processEvents(300);
+        ASSERT_SOON(qt, qt.windowShown(f));
+        // The window trims the tag's blank padding off its fields, one blank a tick.
+        auto trimmed = [](forms::TextBox& t) { return t.text().empty() || t.text().back() != ' '; };
+        ASSERT_SOON(qt, trimmed(f.txtTitle) && trimmed(f.txtartist) && trimmed(f.txtalbum));
         EXPECT_EQ(f.Text3.text(), a);
         EXPECT_EQ(f.activeControl(), &f.Combo2);
         // Under a window manager the new window takes the keyboard focus too.
         if (const char* wm = std::getenv("DOVETUNE_EXPECT_WM"); wm && *wm) {
-            EXPECT_EQ(qt.focusedControl(), &f.Combo2);
+            EXPECT_SOON_EQ(qt, qt.focusedControl(), &f.Combo2);
         }
 
         // Tab to the pattern, Down to "Artist Title"; Tab to the case, Down
         // twice to "Upper".
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
-        qt.processEvents(50);
+        ASSERT_SOON_EQ(qt, f.activeControl(), &f.Combo1);
         for (int i = 0; i < 4; ++i) ASSERT_TRUE(qt.pressKey(f, forms::vbKeyDown));
-        qt.processEvents(50);
-        EXPECT_EQ(f.Combo1.text(), "Artist Title");
-        EXPECT_EQ(f.Text4.text(), "AC - Song");
+        EXPECT_SOON_EQ(qt, f.Combo1.text(), "Artist Title");
+        EXPECT_SOON_EQ(qt, f.Text4.text(), "AC - Song");
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
+        ASSERT_SOON_EQ(qt, f.activeControl(), &f.Combo3);
         for (int i = 0; i < 2; ++i) ASSERT_TRUE(qt.pressKey(f, forms::vbKeyDown));
-        qt.processEvents(100);
-        EXPECT_EQ(f.Text4.text(), "AC - SONG");
+        EXPECT_SOON_EQ(qt, f.Text4.text(), "AC - SONG");
         const char* keep = std::getenv("DOVETUNE_SCREENSHOT");
         if (keep && *keep) qt.grabScreen(keep);
 
         // Tab to the name, type at its end, and Enter presses OK (the
         // Default button) with the case applied to what was typed.
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
-        qt.processEvents(50);
-        ASSERT_EQ(f.activeControl(), &f.Text4);
+        ASSERT_SOON_EQ(qt, f.activeControl(), &f.Text4);
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyEnd));
         for (char c : std::string(" live")) ASSERT_TRUE(qt.pressKey(f, c == ' ' ? forms::vbKeySpace : std::toupper(c), 0, std::string(1, c)));
-        qt.processEvents(50);
-        EXPECT_EQ(f.Text4.text(), "AC - SONG live");
+        EXPECT_SOON_EQ(qt, f.Text4.text(), "AC - SONG live");
         ASSERT_TRUE(qt.pressKey(f, forms::vbKeyReturn));
-        ASSERT_TRUE(qt.waitUntil([&] { return !forms::IsLoaded<tageditor::Form5>(); }, 5000));
+        ASSERT_SOON(qt, !forms::IsLoaded<tageditor::Form5>());
         const std::string renamed = folder + "AC - SONG LIVE.mp3";
         EXPECT_FALSE(fs::exists(a));
         ASSERT_TRUE(fs::exists(renamed));
@@ -115,7 +113,7 @@ TEST(RenameFromTheMainWindow, CtrlRRenamesTheSelectedFileAndItsEntryFollows) {
         EXPECT_EQ(main.List1.list(0), player::DisplayLine(renamed));
         EXPECT_EQ(main.List2.text(), player::DisplayLine(renamed));
         main.unload();
-        qt.processEvents(100);
+        ASSERT_SOON(qt, forms::Application::instance().ended());
     }
     player::SetTagEditorWindows(nullptr);
     player::SetMediaPlayerFactory(nullptr);

@@ -37,7 +37,7 @@ TEST(RenameScreen, TheArtworkShowsAndTheKeyColourLetsTheDesktopThrough) {
     auto& f = forms::Get<tageditor::Form5>();
     f.move(60 * 15, 40 * 15);
     f.show();
-    qt.processEvents(500);
+    ASSERT_SOON(qt, qt.windowShown(f));
 
     const forms::Picture skin = forms::LoadPicture(app.file("2.kmf"));
     const forms::Picture image1 = forms::LoadPicture(app.file("tageditor/Form5_Image1.png"));
@@ -57,22 +57,30 @@ TEST(RenameScreen, TheArtworkShowsAndTheKeyColourLetsTheDesktopThrough) {
             for (int x = std::max(0, r.left - 1); x < std::min(skin.width(), r.right + 1); ++x)
                 covered[static_cast<std::size_t>(y * skin.width() + x)] = true;
     }
-    ASSERT_TRUE(qt.grabScreen(shot));
-    const forms::Picture screen = forms::LoadPicture(shot);
-    const forms::Colour behind = screen.pixel(2, 2);  // the desktop, away from the window
     int cut = 0, art = 0, rim = 0, wrong = 0;
-    for (int y = 0; y < skin.height(); ++y)
-        for (int x = 0; x < skin.width(); ++x) {
-            const forms::Colour got = screen.pixel(wx + x, wy + y);
-            if (skin.pixel(x, y) == key) {
-                ++cut;
-                if (got != behind) ++wrong;
-            } else if (!covered[static_cast<std::size_t>(y * skin.width() + x)]) {
-                const forms::Colour want = y < image1.height() ? image1.pixel(x, y) : skin.pixel(x, y);
-                ++(y < image1.height() ? art : rim);
-                if (got != want) ++wrong;
+    auto look = [&] {
+        cut = art = rim = wrong = 0;
+        if (!qt.grabScreen(shot)) return false;
+        const forms::Picture screen = forms::LoadPicture(shot);
+        const forms::Colour behind = screen.pixel(2, 2);  // the desktop, away from the window
+        for (int y = 0; y < skin.height(); ++y)
+            for (int x = 0; x < skin.width(); ++x) {
+                const forms::Colour got = screen.pixel(wx + x, wy + y);
+                if (skin.pixel(x, y) == key) {
+                    ++cut;
+                    if (got != behind) ++wrong;
+                } else if (!covered[static_cast<std::size_t>(y * skin.width() + x)]) {
+                    const forms::Colour want = y < image1.height() ? image1.pixel(x, y) : skin.pixel(x, y);
+                    ++(y < image1.height() ? art : rim);
+                    if (got != want) ++wrong;
+                }
             }
-        }
+        return true;
+    };
+    // The X server draws the window in its own time: the screen is looked at
+    // until it shows the window whole.
+    testsupport::waitFor(qt, [&] { return look() && wrong == 0; });
+    ASSERT_TRUE(look());
     EXPECT_GT(cut, 100);
     EXPECT_GT(art, 60000);
     EXPECT_GT(rim, 500);

@@ -51,8 +51,8 @@ TEST(EditorScreen, TheSkinShowsAndTheKeyColourLetsTheDesktopThrough) {
     f.show();
     f.txtpath.setText(first);
     f.Timer1.setEnabled(true);
-    ASSERT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == "First"; }, 3000));
-    qt.processEvents(500);
+    ASSERT_SOON(qt, f.txtTitle.text() == "First");
+    ASSERT_TRUE(testsupport::waitUntilReady(qt, f));
 
     const forms::Picture skin = forms::LoadPicture(app.file("3.kmf"));
     const forms::Colour key = skin.pixel(0, skin.height() - 1);
@@ -74,34 +74,42 @@ TEST(EditorScreen, TheSkinShowsAndTheKeyColourLetsTheDesktopThrough) {
                 for (int x = std::max(0, r.left - 1); x < std::min(skin.width(), r.right + 1); ++x)
                     covered[static_cast<std::size_t>(y * skin.width() + x)] = true;
         }
-        ASSERT_TRUE(qt.grabScreen(shot)) << when;
-        const forms::Picture screen = forms::LoadPicture(shot);
-        const forms::Colour behind = screen.pixel(2, 2);  // the desktop, away from the window
         int kept = 0, cut = 0, wrong = 0;
-        for (int y = 0; y < skin.height(); ++y)
-            for (int x = 0; x < skin.width(); ++x) {
-                const forms::Colour want = skin.pixel(x, y);
-                const forms::Colour got = screen.pixel(wx + x, wy + y);
-                if (want == key) {
-                    ++cut;
-                    if (got != behind) ++wrong;
-                } else if (!covered[static_cast<std::size_t>(y * skin.width() + x)]) {
-                    ++kept;
-                    if (got != want) ++wrong;
+        auto look = [&] {
+            kept = cut = wrong = 0;
+            if (!qt.grabScreen(shot)) return false;
+            const forms::Picture screen = forms::LoadPicture(shot);
+            const forms::Colour behind = screen.pixel(2, 2);  // the desktop, away from the window
+            for (int y = 0; y < skin.height(); ++y)
+                for (int x = 0; x < skin.width(); ++x) {
+                    const forms::Colour want = skin.pixel(x, y);
+                    const forms::Colour got = screen.pixel(wx + x, wy + y);
+                    if (want == key) {
+                        ++cut;
+                        if (got != behind) ++wrong;
+                    } else if (!covered[static_cast<std::size_t>(y * skin.width() + x)]) {
+                        ++kept;
+                        if (got != want) ++wrong;
+                    }
                 }
-            }
+            return true;
+        };
+        // The X server draws the window in its own time: the screen is looked
+        // at until it shows the skin whole.
+        testsupport::waitFor(qt, [&] { return look() && wrong == 0; });
+        ASSERT_TRUE(look()) << when;
         EXPECT_GT(kept, 20000) << when;
         EXPECT_GT(cut, 500) << when;
         EXPECT_EQ(wrong, 0) << when;
     };
     check("loaded");
     f.setPicture(f.picture());
-    qt.processEvents(300);
+    testsupport::catchUp(qt);
     check("repainted");
     f.txtpath.setText(second);
     f.Timer1.setEnabled(true);
-    ASSERT_TRUE(qt.waitUntil([&] { return f.txtTitle.text() == "Second"; }, 3000));
-    qt.processEvents(300);
+    ASSERT_SOON(qt, f.txtTitle.text() == "Second");
+    testsupport::catchUp(qt);
     check("second load");
     f.unload();
     runtime::App::setForTest("", {});

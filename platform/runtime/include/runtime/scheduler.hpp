@@ -86,8 +86,10 @@ public:
     void advance(std::int64_t ms);
     // Runs queued calls and ready descriptors (waiting up to realWaitMs of real
     // time for a descriptor) until pred() holds or realTimeoutMs of real time
-    // pass; virtual time does not move. Returns pred().
-    bool runUntil(const std::function<bool()>& pred, int realTimeoutMs = 5000);
+    // pass; virtual time does not move. Returns pred(). The default leaves a
+    // loaded machine (three tests to a core) room: it costs time only when
+    // the state never comes.
+    bool runUntil(const std::function<bool()>& pred, int realTimeoutMs = 20000);
     // The wall clock's value at virtual time 0.
     void setWallClock(std::chrono::system_clock::time_point start);
     std::size_t activeTimers() const;

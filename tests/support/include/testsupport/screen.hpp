@@ -5,7 +5,7 @@
 // the real pointer driven through xdotool.
 //
 //     const auto* const kQtScreen = ::testing::AddGlobalTestEnvironment(new testsupport::QtScreen);
-//     ... testsupport::qtScreen().processEvents(100);
+//     ASSERT_TRUE(testsupport::waitFor(testsupport::qtScreen(), [&] { ... }));
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "forms/forms.hpp"
 #include "formsqt/run.hpp"
 #include "testsupport/support.hpp"
+#include "testsupport/waits.hpp"
 
 namespace testsupport {
 
@@ -47,6 +49,33 @@ inline forms::Picture grabScreen(formsqt::Session& qt, const TempDir& dir, const
     return forms::LoadPicture(path);
 }
 
+// How a shaped window's skin shows in a screen grab: `through` pixels of the
+// skin's key colour (its bottom left pixel) and `wrongKey` of them that do
+// not show what lay behind (`before`, a grab without the window); `kept`
+// pixels of the skin outside its controls' rectangles (`inControl`) and
+// `wrongSkin` of them that do not show the skin. The window's client area
+// lies at (wx, wy) of the screen.
+struct SkinOnScreen {
+    int through = 0, kept = 0, wrongKey = 0, wrongSkin = 0;
+};
+inline SkinOnScreen skinOnScreen(const forms::Picture& screen, const forms::Picture& before, const forms::Picture& skin,
+                                 int wx, int wy, const std::function<bool(int, int)>& inControl) {
+    SkinOnScreen n;
+    const forms::Colour key = skin.pixel(0, skin.height() - 1);
+    for (int y = 0; y < skin.height(); ++y)
+        for (int x = 0; x < skin.width(); ++x) {
+            const forms::Colour got = screen.pixel(wx + x, wy + y);
+            if (skin.pixel(x, y) == key) {
+                ++n.through;
+                if (got != before.pixel(wx + x, wy + y)) ++n.wrongKey;
+            } else if (!inControl(x, y)) {
+                ++n.kept;
+                if (got != skin.pixel(x, y)) ++n.wrongSkin;
+            }
+        }
+    return n;
+}
+
 // The one Qt application of a test program, made before its first test and
 // ended after its last: registered with
 // ::testing::AddGlobalTestEnvironment(new testsupport::QtScreen).
@@ -64,6 +93,42 @@ inline formsqt::Session& qtScreen() { return *g_qtScreen; }
 // (scripts/setup installs both).
 inline bool haveDesktopTools() { return haveProgram("openbox") && haveProgram("xdotool"); }
 
+// Whether a window manager has taken the screen: it names its check window on
+// the root window (without xprop, the manager's word that it started is taken).
+inline bool windowManagerRuns() {
+    if (!haveProgram("xprop")) return true;
+    auto r = runCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    return r.status == 0 && r.output.find("window id") != std::string::npos;
+}
+
+// The window manager the Desktop environment started (its process; 0: none).
+inline int g_windowManager = 0;
+
+// Whether the form's window is on screen as a user meets it: shown, mapped
+// by the X server (viewable), and where a window manager runs, taken by it
+// (the manager gives each window it takes its frame extents, a frameless one
+// too), so that it places, raises and moves the window as it does any other.
+// Without xwininfo and xprop, shown is taken for all of it.
+inline bool windowReady(formsqt::Session& qt, forms::Form& f) {
+    if (!qt.windowShown(f)) return false;
+    const unsigned long w = qt.nativeWindow(f);
+    if (w == 0) return false;
+    static const bool xwininfo = haveProgram("xwininfo"), xprop = haveProgram("xprop");
+    const std::string id = std::to_string(w);
+    if (xwininfo && runCommand("xwininfo -id " + id + " 2>/dev/null").output.find("IsViewable") == std::string::npos)
+        return false;
+    if (g_windowManager <= 0 || !xprop) return true;
+    auto r = runCommand("xprop -id " + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+    return r.status == 0 && r.output.find(" = ") != std::string::npos;
+}
+
+// Waits until the form's window is on screen (windowReady); false when it
+// did not come within kPatience.
+inline bool waitUntilReady(formsqt::Session& qt, forms::Form& f,
+                           std::source_location where = std::source_location::current()) {
+    return waitFor(qt, [&] { return windowReady(qt, f); }, where);
+}
+
 // The window manager of a test program and its one Qt session: openbox is
 // started on the program's X server (where it and xdotool are installed),
 // then the session, made after it so that Qt sees what the manager offers.
@@ -77,8 +142,10 @@ struct Desktop : ::testing::Environment {
             std::string ready = dir.file("ready");
             auto r = runCommand("openbox --sm-disable --startup 'touch " + ready + "' >/dev/null 2>&1 & echo $!");
             wm = std::atoi(r.output.c_str());
-            for (int i = 0; i < 100 && !exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            g_windowManager = wm;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatience);
+            while (!(exists(ready) && windowManagerRuns()) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         g_qtScreen = new formsqt::Session;
     }
@@ -86,6 +153,7 @@ struct Desktop : ::testing::Environment {
         delete g_qtScreen;
         g_qtScreen = nullptr;
         if (wm > 0) ::kill(wm, SIGTERM);
+        g_windowManager = 0;
     }
 };
 
@@ -113,9 +181,8 @@ inline std::string nameOf(const forms::Control* c) { return c ? c->form().name()
 // The form's window shows, holds the window manager's focus, and its
 // control `first` holds the keyboard, in the model and on screen.
 inline void expectKeyboardIn(formsqt::Session& qt, forms::Form& w, forms::Control& first) {
-    ASSERT_TRUE(qt.waitUntil([&] { return qt.windowShown(w); }, 3000));
-    qt.waitUntil([&] { return qt.focusedControl() == &first; }, 3000);
-    qt.processEvents(200);
+    ASSERT_TRUE(waitFor(qt, [&] { return qt.windowShown(w); }));
+    waitFor(qt, [&] { return qt.focusedControl() == &first && hasKeyboard(qt, w); });
     EXPECT_TRUE(hasKeyboard(qt, w)) << "the window manager's focus is elsewhere";
     EXPECT_EQ(nameOf(qt.focusedControl()), nameOf(&first));
     EXPECT_EQ(nameOf(w.activeControl()), nameOf(&first));
@@ -128,7 +195,6 @@ inline void chooseFromPopup(formsqt::Session& qt, forms::Control& c, const std::
     ASSERT_TRUE(qt.windowPosition(c.form(), x, y));
     const forms::PixelRect r = c.clientRectPixels();
     xdo("mousemove " + std::to_string(x + (r.left + r.right) / 2) + " " + std::to_string(y + (r.top + r.bottom) / 2));
-    qt.processEvents(100);
     qt.onNextPopup([item] { return item; });
     xdo("click 3");
 }
@@ -139,19 +205,52 @@ inline void keepScreen(formsqt::Session& qt, const std::string& name) {
     if (const char* dir = std::getenv("DOVETUNE_SCREENSHOT_DIR"); dir && *dir) qt.grabScreen(std::string(dir) + "/" + name + ".png");
 }
 
-// A drag with the real pointer's left button: pressed at (x, y) on the
-// screen, moved in eight steps by (dx, dy), and let go.
-inline void pointerDrag(formsqt::Session& qt, int x, int y, int dx, int dy) {
-    xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    qt.processEvents(200);
+// Where the X server has the form's window now (the upper left corner of
+// its native window on the screen): during a move by a window manager, which
+// tells the program its new place only when the move ends. False where it
+// cannot be told (no xwininfo, no window).
+inline bool serverPlace(formsqt::Session& qt, forms::Form& f, int& x, int& y) {
+    static const bool xwininfo = haveProgram("xwininfo");
+    const unsigned long w = qt.nativeWindow(f);
+    if (w == 0 || !xwininfo) return false;
+    auto r = runCommand("xwininfo -id " + std::to_string(w) + " 2>/dev/null");
+    const auto ax = r.output.find("Absolute upper-left X:"), ay = r.output.find("Absolute upper-left Y:");
+    if (r.status != 0 || ax == std::string::npos || ay == std::string::npos) return false;
+    x = std::atoi(r.output.c_str() + ax + 22);
+    y = std::atoi(r.output.c_str() + ay + 22);
+    return true;
+}
+
+// A drag of a window by its surface with the real pointer's left button:
+// pressed at (x, y) on the screen, moved in eight steps by (dx, dy), and let
+// go once the window has followed the pointer there (a window manager that
+// took the move over late sees the pointer nudged until it has), after which
+// the form knows its new place. Where the window does not follow, the drag
+// ends after kPatience, and the caller's check of the place fails.
+inline void pointerDrag(formsqt::Session& qt, forms::Form& f, int x, int y, int dx, int dy) {
+    int x0 = 0, y0 = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(qt.windowPosition(f, x0, y0));
+    const bool known = serverPlace(qt, f, sx, sy);
+    auto at = [](int px, int py) { return std::to_string(px) + " " + std::to_string(py); };
+    xdo("mousemove " + at(x, y));
     xdo("mousedown 1");
-    qt.processEvents(100);
     for (int step = 1; step <= 8; ++step) {
-        xdo("mousemove " + std::to_string(x + dx * step / 8) + " " + std::to_string(y + dy * step / 8));
-        qt.processEvents(40);
+        xdo("mousemove " + at(x + dx * step / 8, y + dy * step / 8));
+        qt.processEvents(5);
+    }
+    auto followed = [&] {
+        int x1 = 0, y1 = 0;
+        return known ? serverPlace(qt, f, x1, y1) && x1 == sx + dx && y1 == sy + dy
+                     : qt.windowPosition(f, x1, y1) && x1 == x0 + dx && y1 == y0 + dy;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatience);
+    while (!qt.waitUntil(followed, 200) && std::chrono::steady_clock::now() < end) {
+        xdo("mousemove_relative 1 1");
+        xdo("mousemove " + at(x + dx, y + dy));
     }
     xdo("mouseup 1");
-    qt.processEvents(400);
+    waitFor(qt, [&] { return f.left() == (x0 + dx - f.clientOffsetX()) * 15.0f; });
+    runLoopFor(qt, 400);  // for the checks that the release raised nothing
 }
 
 // A window dragged by its surface, as a user drags a skinned window: a
@@ -169,10 +268,9 @@ inline void expectClickStaysAndDragMoves(formsqt::Session& qt, forms::Form& f, i
     };
     reset();
     xdo("mousemove " + std::to_string(x0 + x) + " " + std::to_string(y0 + y));
-    qt.processEvents(100);
     xdo("click 1");
-    if (clicks) qt.waitUntil([&] { return *clicks > 0; }, 1000);
-    qt.processEvents(clicks ? 200 : 400);
+    if (clicks) waitFor(qt, [&] { return *clicks > 0; });
+    runLoopFor(qt, clicks ? 200 : 400);  // for the checks that the click raised no more, and moved nothing
     if (clicks) {
         EXPECT_EQ(*clicks, 1);
     }
@@ -182,7 +280,7 @@ inline void expectClickStaysAndDragMoves(formsqt::Session& qt, forms::Form& f, i
     EXPECT_EQ(y1, y0) << "a click moved the window";
     qt.processEvents(600);  // past the double-click time: the next press is a press
     reset();
-    pointerDrag(qt, x0 + x, y0 + y, 40, 40);
+    pointerDrag(qt, f, x0 + x, y0 + y, 40, 40);
     ASSERT_TRUE(qt.windowPosition(f, x1, y1));
     EXPECT_EQ(x1, x0 + 40);
     EXPECT_EQ(y1, y0 + 40);

@@ -26,7 +26,7 @@ namespace nettest {
 class Gate {
 public:
     void open();
-    bool wait(int timeoutMs = 5000);  // true when opened in time
+    bool wait(int timeoutMs = 20000);  // true when opened in time (room for a loaded machine)
     bool isOpen();
 
 private:
@@ -86,7 +86,7 @@ public:
     std::vector<std::string> requests();
     int connections() const { return connections_.load(); }
     // Waits until n connections have finished their scripts.
-    bool waitForConnections(int n, int timeoutMs = 5000);
+    bool waitForConnections(int n, int timeoutMs = 20000);
 
 private:
     friend class Connection;

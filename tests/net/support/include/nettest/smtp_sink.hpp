@@ -60,7 +60,7 @@ public:
     // The commands as they came, CR LF removed ("EHLO ...", "MAIL FROM:<...>").
     std::vector<std::string> commands();
     int connections() const { return server_->connections(); }
-    bool waitForConnections(int n, int timeoutMs = 5000) { return server_->waitForConnections(n, timeoutMs); }
+    bool waitForConnections(int n, int timeoutMs = 20000) { return server_->waitForConnections(n, timeoutMs); }
 
 private:
     void serve(Connection& c);
