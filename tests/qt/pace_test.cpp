@@ -183,35 +183,34 @@ TEST(TimerPace, AChangeElsewhereBringsASlowedTimerBackAtOnce) {
 
 // A longer timer's ticks take the slowed beat along: the short timers tick
 // right after the long one, before the loop sleeps again, so the two wake the
-// program together.
+// program together. While no clock moves, the slow beat waits longer than the
+// long timer's interval, so from the first joined tick on every wake-up is the
+// long timer's. (While a clock moves, the beat's own 90 ms wake-ups come in
+// between anyway, and whether one lands just before a long tick, too soon to
+// run again with it, is a matter of the machine's load.)
 TEST(TimerPace, ASlowedTimerTicksTogetherWithALongerOne) {
-    for (bool moving : {false, true}) {
-        SCOPED_TRACE(moving ? "while a clock moves by itself" : "while no clock moves");
-        TestClock clock;
-        clock.moving = moving;
-        formsqt::Session qt;
-        auto& f = showMeter(qt);
-        ASSERT_TRUE(qt.waitUntil([&] { return f.lastPace() >= 80; }, 30000));
-        // A long tick marks the loop's pass it runs in; a call posted from it
-        // runs in a later pass and ends the mark.
-        bool inLongPass = false;
-        std::vector<bool> together;  // for each long tick: a short tick in its pass
-        f.Timer2.Tick = [&] {
-            together.push_back(false);
-            inLongPass = true;
-            QTimer::singleShot(0, [&] { inLongPass = false; });
-        };
-        f.onTick = [&] {
-            if (inLongPass && !together.empty()) together.back() = true;
-        };
-        f.Timer2.setEnabled(true);  // the start brings the beat back for a while
-        ASSERT_TRUE(qt.waitUntil([&] { return together.size() >= 6; }, 20000));
-        f.Timer2.setEnabled(false);
-        // The first long tick may come while the beat is still quick after
-        // the start; from then on the beat goes with the long timer.
-        for (std::size_t k = 2; k < together.size(); ++k) EXPECT_TRUE(together[k]) << "long tick " << k;
-        f.unload();
-    }
+    formsqt::Session qt;
+    auto& f = showMeter(qt);
+    ASSERT_TRUE(slowAndJustTicked(qt, f, kSlowestAtRest));
+    // A long tick marks the loop's pass it runs in; a call posted from it
+    // runs in a later pass and ends the mark.
+    bool inLongPass = false;
+    std::vector<bool> together;  // for each long tick: a short tick in its pass
+    f.Timer2.Tick = [&] {
+        together.push_back(false);
+        inLongPass = true;
+        QTimer::singleShot(0, [&] { inLongPass = false; });
+    };
+    f.onTick = [&] {
+        if (inLongPass && !together.empty()) together.back() = true;
+    };
+    f.Timer2.setEnabled(true);  // the start brings the beat back for a while
+    ASSERT_TRUE(qt.waitUntil([&] { return together.size() >= 6; }, 20000));
+    f.Timer2.setEnabled(false);
+    // The first long tick may come while the beat is still quick after the
+    // start; from then on the beat goes with the long timer.
+    for (std::size_t k = 1; k < together.size(); ++k) EXPECT_TRUE(together[k]) << "long tick " << k;
+    f.unload();
 }
 
 // The beat at rest stays with a clock that moves by itself: the wait comes
