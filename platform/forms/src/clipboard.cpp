@@ -1,6 +1,5 @@
 #include "forms/clipboard.hpp"
 
-#include <cctype>
 #include <optional>
 
 #include "runtime/filesystem.hpp"
@@ -47,20 +46,7 @@ bool MemoryClipboard::setFiles(const std::vector<std::string>& paths) {
     return true;
 }
 
-std::string fileUri(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string fileUri(const std::string& path) { return "file://" + runtime::PercentEncode(path, "/"); }
 
 std::string uriList(const std::vector<std::string>& paths) {
     std::string out;

@@ -597,6 +597,24 @@ std::string PathFromText(std::string_view line, std::string_view folder) {
     return FileExists(decoded) ? decoded : bytes;
 }
 
+std::string PercentEncode(std::string_view text, std::string_view keep) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || keep.find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::optional<std::string> DecodePercentEscapes(std::string_view text) {
     auto hex = [](char c) {
         if (c >= '0' && c <= '9') return c - '0';

@@ -9,6 +9,7 @@
 #include "background_transfer.hpp"
 #include "curl_api.hpp"
 #include "runtime/files.hpp"
+#include "runtime/filesystem.hpp"
 #include "transfer_cut.hpp"
 
 namespace sys {
@@ -190,23 +191,7 @@ DownloadResult fetch(TransferCut& cut, const std::string& url, const std::string
 
 }  // namespace
 
-std::string PercentEncode(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string PercentEncode(std::string_view text) { return runtime::PercentEncode(text); }
 
 DownloadResult DownloadUrlToFile(std::string_view url, std::string_view target, const DownloadLimits& limits,
                                  const DownloadCheck& check) {

@@ -83,6 +83,11 @@ std::string CurDir();
 // that does not exist.
 std::string PathFromText(std::string_view line, std::string_view folder = {});
 
+// Text with every byte but the unreserved ones of a URI (letters, digits,
+// "-", ".", "_", "~") and those in keep written as a %XX escape: a name as
+// one segment of a URL, or with keep "/" a path.
+std::string PercentEncode(std::string_view text, std::string_view keep = {});
+
 // The bytes a percent-escaped name or path stands for ("a%20b.mp3" gives
 // "a b.mp3"): every %XX escape decoded to the byte it stands for (UTF-8 or
 // not), a "%" that starts no escape kept as it is. nullopt when an escape
