@@ -12,9 +12,9 @@
 #include "runtime/app.hpp"
 #include "runtime/convert.hpp"
 #include "runtime/error.hpp"
+#include "runtime/filesystem.hpp"
 #include "runtime/settings.hpp"
 #include "system/shell.hpp"
-#include "system/url_download.hpp"
 
 #ifndef DOVETUNE_VERSION
 #define DOVETUNE_VERSION "0.1"
@@ -95,7 +95,7 @@ constexpr HelpRow kHelp[] = {
 
 // The mail link's target: the mailbox with the support subject.
 std::string mailLink(std::string_view mailbox) {
-    return "mailto:" + std::string(mailbox) + "?subject=" + sys::PercentEncode(player::addresses::MailSubject);
+    return "mailto:" + std::string(mailbox) + "?subject=" + runtime::PercentEncode(player::addresses::MailSubject);
 }
 
 }  // namespace

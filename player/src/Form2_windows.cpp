@@ -8,9 +8,9 @@
 
 #include "runtime/app.hpp"
 #include "runtime/error.hpp"
+#include "runtime/filesystem.hpp"
 #include "system/cddoor.hpp"
 #include "system/shell.hpp"
-#include "system/url_download.hpp"
 
 namespace player {
 
@@ -79,7 +79,7 @@ void Form2::mnuhomepage_Click() {
 
 void Form2::mnumail_Click() {
     sys::ShellOpen("mailto:" + std::string(addresses::SupportMail) + "?subject=" +
-                   sys::PercentEncode(addresses::MailSubject));
+                   runtime::PercentEncode(addresses::MailSubject));
 }
 
 // ---- the CD drive's door: a machine without a drive shows nothing ----

@@ -43,7 +43,7 @@ std::string artistPicturePath(const std::string& artist) {
 // The web address of the artist's picture: the text percent-encoded as one
 // name in the web folder.
 std::string artistPictureUrl(const std::string& artist) {
-    return player::addresses::ArtistPicturesUrl() + sys::PercentEncode(artist) + ".jpg";
+    return player::addresses::ArtistPicturesUrl() + runtime::PercentEncode(artist) + ".jpg";
 }
 
 // Whether a path is one the cycle stores: an artist picture directly in the

@@ -11,6 +11,7 @@
 
 #include "../runtime/fs_test_support.hpp"
 #include "nettest/scripted_server.hpp"
+#include "runtime/filesystem.hpp"
 #include "runtime/scheduler.hpp"
 #include "testsupport/support.hpp"
 
@@ -353,11 +354,11 @@ TEST(UrlDownload, PercentEncodedPathReachesTheServerAsWritten) {
     });
     TempDir dir;
     std::string artist = "AC/DC & Zoë?#..";
-    EXPECT_EQ(sys::PercentEncode(artist), "AC%2FDC%20%26%20Zo%C3%AB%3F%23..");
-    auto result = DownloadUrlToFile(server.url("/Artist/" + sys::PercentEncode(artist) + ".jpg"), dir.file("a.jpg"));
+    EXPECT_EQ(runtime::PercentEncode(artist), "AC%2FDC%20%26%20Zo%C3%AB%3F%23..");
+    auto result = DownloadUrlToFile(server.url("/Artist/" + runtime::PercentEncode(artist) + ".jpg"), dir.file("a.jpg"));
     EXPECT_TRUE(result.ok) << result.reason;
     ASSERT_EQ(server.requests().size(), 1u);
     std::string line = server.requests()[0].substr(0, server.requests()[0].find("\r\n"));
     EXPECT_EQ(line, "GET /Artist/AC%2FDC%20%26%20Zo%C3%AB%3F%23...jpg HTTP/1.1");
-    EXPECT_EQ(sys::PercentEncode(".."), "..");  // the caller keeps ".." out of a path component
+    EXPECT_EQ(runtime::PercentEncode(".."), "..");  // the caller keeps ".." out of a path component
 }

@@ -9,7 +9,6 @@
 #include "background_transfer.hpp"
 #include "curl_api.hpp"
 #include "runtime/files.hpp"
-#include "runtime/filesystem.hpp"
 #include "transfer_cut.hpp"
 
 namespace sys {
@@ -190,8 +189,6 @@ DownloadResult fetch(TransferCut& cut, const std::string& url, const std::string
 }
 
 }  // namespace
-
-std::string PercentEncode(std::string_view text) { return runtime::PercentEncode(text); }
 
 DownloadResult DownloadUrlToFile(std::string_view url, std::string_view target, const DownloadLimits& limits,
                                  const DownloadCheck& check) {

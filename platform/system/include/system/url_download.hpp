@@ -64,9 +64,4 @@ private:
     std::unique_ptr<BackgroundTransfer> job_;
 };
 
-// Text for one component of a URL's path: UTF-8 bytes other than letters,
-// digits and "-._~" become %XX, so "/" or "?" in it cannot reach another
-// place on the server.
-std::string PercentEncode(std::string_view text);
-
 }  // namespace sys
