@@ -304,8 +304,11 @@ void walkFrames(std::string_view tag, int version, int flags, std::int64_t size,
 
 std::string mapV22FrameId(std::string_view id) {
     // Every frame of the 2.2 standard with a 2.3 counterpart, and the iTunes
-    // sort and compilation frames. CRM (encrypted meta frame) has no 2.3 form;
-    // LNK names 2.2 identifiers inside its data, which 2.3 readers would misread.
+    // frames of 2.2 tags: sort order and compilation, podcast (flag, feed,
+    // description, identifier, category, release time), grouping and movement;
+    // they are named as TagLib and mutagen name them in 2.3 and keep their
+    // data as it stands. CRM (encrypted meta frame) has no 2.3 form; LNK names
+    // 2.2 identifiers inside its data, which 2.3 readers would misread.
     static const std::pair<const char*, const char*> table[] = {
         {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
         {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
@@ -318,7 +321,8 @@ std::string mapV22FrameId(std::string_view id) {
         {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
         {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
         {"WXX", "WXXX"}, {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"},
-        {"TST", "TSOT"},
+        {"TST", "TSOT"}, {"PCS", "PCST"}, {"WFD", "WFED"}, {"TDS", "TDES"}, {"TID", "TGID"}, {"TCT", "TCAT"},
+        {"TDR", "TDRL"}, {"GP1", "GRP1"}, {"MVN", "MVNM"}, {"MVI", "MVIN"},
     };
     for (const auto& [from, to] : table)
         if (id == from) return to;
