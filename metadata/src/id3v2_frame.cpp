@@ -413,12 +413,30 @@ std::optional<std::string> languageAsText(std::string_view lang) {
 
 std::string urlOf(std::string_view data) { return runtime::cp1252::decode(removeNuls(data)); }
 
-std::string userUrlOf(std::string_view data) {
-    if (data.empty()) return {};
+LangText userUrlOfData(std::string_view data) {
+    LangText out;
+    if (data.empty()) return out;
     const int enc = byteAt(data, 0);
     std::size_t t = findTerminator(data, 1, enc);
-    if (t == std::string_view::npos) return urlOf(data.substr(1));  // no description: all of it is the URL
-    return urlOf(data.substr(t + terminatorLength(enc)));
+    if (t == std::string_view::npos) {
+        out.text = urlOf(data.substr(1));  // no description: all of it is the URL
+        return out;
+    }
+    out.desc = removeNuls(decode(data.substr(1, t - 1), enc));
+    out.text = urlOf(data.substr(t + terminatorLength(enc)));
+    return out;
+}
+
+LangText userUrlOfValue(std::string_view value) {
+    LangText out;
+    std::size_t nul = value.find('\0');
+    if (nul == std::string_view::npos) {
+        out.text = value;
+        return out;
+    }
+    out.desc = value.substr(0, nul);
+    out.text = value.substr(nul + 1);
+    return out;
 }
 
 std::string counterOf(std::string_view data) {

@@ -278,6 +278,51 @@ TEST(EditorSave, TheId3v1RecordOfAShortFileGoesBehindItsId3v2Tag) {
     EXPECT_TRUE(r.v1.HasID3v1Tag());
 }
 
+// The link box shows and changes the file's first link without a
+// description; links with one (a home page, a shop, a podcast's feed) come
+// back byte for byte, whatever the box does.
+TEST(EditorSave, TheLinkBoxChangesTheFilesPlainLinkOnly) {
+    auto link = [](std::string_view desc, std::string_view url) {
+        return latin1(std::string(desc) + '\0' + std::string(url));
+    };
+    const std::string home = link("Homepage", "http://home.example/"), shop = link("Shop", "http://shop.example/"),
+                      feed = link("Podcast feed", "http://feed.example/rss"), plain = link("", "http://old.example/");
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;  // WXXX bodies in the file
+        std::string shown;                 // the box after the load
+        std::function<void(tageditor::Form1&)> edit;
+        std::vector<std::string> written;  // WXXX bodies after Update
+    };
+    const std::string typed = "http://new.example/";
+    const std::string mine = link("", typed);
+    const Case cases[] = {
+        {"a link typed beside two described ones", {home, shop}, "",
+         [&](auto& f) { f.txtLinkTo.setText(typed); }, {home, shop, mine}},
+        {"the plain link changed", {plain, feed, shop}, "http://old.example/",
+         [&](auto& f) { f.txtLinkTo.setText(typed); }, {mine, feed, shop}},
+        {"the plain link emptied", {feed, plain, shop}, "http://old.example/",
+         [](auto& f) { f.txtLinkTo.setText(""); }, {feed, shop}},
+        {"only the title changed", {home, shop}, "", [](auto& f) { f.txtTitleV2.setText("t"); }, {home, shop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string frames = frame23("TIT2", latin1("x"));
+        for (const std::string& body : c.frames) frames += frame23("WXXX", body);
+        auto p = e.mp3("a.mp3", tag(3, frames, 64));
+        auto& f = e.open(p);
+        EXPECT_EQ(f.txtLinkTo.text(), c.shown);
+        c.edit(f);
+        f.Command2.click();
+        ASSERT_EQ(e.shownCount(), 0u);
+        const std::string after = testsupport::readFile(p);
+        std::vector<std::string> got;
+        for (int i = 1; frameBody(after, "WXXX", i) != "<none>"; ++i) got.push_back(frameBody(after, "WXXX", i));
+        EXPECT_EQ(got, c.written);
+    }
+}
+
 TEST(EditorSave, GenreCases) {
     Editor e;
     auto original = tag(3, frame23("TCON", latin1("(17)Rock")) + frame23("TIT2", latin1("x")), 64);
