@@ -66,15 +66,16 @@ void cMP3ID3v2::Store::moveLast(std::size_t position) {
 }
 
 std::optional<std::size_t> cMP3ID3v2::Store::ownValue(const Entry& entry, id3v2::LangText* parts) {
+    const bool link = keyOf(entry.id) == "WXXX";
     for (std::size_t i = 0; i < entry.values.size(); ++i) {
         const Value& v = entry.values[i];
         id3v2::LangText lt;
         if (v.raw) {
             std::optional<std::string> data = id3v2::readableData(*v.raw);
             if (!data || data->empty()) continue;  // compressed or encrypted: not known to be the one
-            lt = id3v2::langTextOfData(*data);
+            lt = link ? id3v2::userUrlOfData(*data) : id3v2::langTextOfData(*data);
         } else {
-            lt = id3v2::langTextOfValue(v.text);
+            lt = link ? id3v2::userUrlOfValue(v.text) : id3v2::langTextOfValue(v.text);
         }
         if (!lt.desc.empty()) continue;
         if (parts) *parts = std::move(lt);
@@ -173,7 +174,7 @@ void cMP3ID3v2::setOriginalArtist(std::string_view text) {
 
 void cMP3ID3v2::setLinkTo(std::string_view text) {
     linkTo_ = text;
-    replaceFrame("WXXX", std::string(1, '\0') + linkTo_);  // empty description, then the URL
+    replaceOwnFrame("WXXX", linkTo_);
 }
 
 void cMP3ID3v2::setPlayCounter(std::string_view text) {
@@ -206,18 +207,23 @@ void cMP3ID3v2::setYear(std::string_view text) {
     replaceFrame("TYER", year_);
 }
 
-// Comment and Lyrics stand for one frame each, the first without a
+// Comment, Lyrics and LinkTo stand for one frame each, the first without a
 // description: the setter gives it the new text and keeps its language and its
 // place among the frames of its kind; every other frame of the kind (another
-// program's, such as iTunes' iTunNORM, or another language) stays as it is.
-// Where there was none, one is added in English ("eng": a language every
-// reader shows as one); an empty text removes the one there was and adds none.
+// program's, such as iTunes' iTunNORM comment or a podcast's "Podcast feed"
+// link, or another language) stays as it is. Where there was none, one is
+// added, a comment or lyrics in English ("eng": a language every reader shows
+// as one); an empty text removes the one there was and adds none.
 void cMP3ID3v2::replaceOwnFrame(const char* frameId, const std::string& text) {
     static constexpr std::string_view newLanguage = "eng";
+    const bool link = keyOf(frameId) == "WXXX";  // a link has no language: an empty description, then the URL
+    auto valueWith = [&](const std::optional<std::string>& lang) {
+        return (link ? std::string() : lang.value_or(std::string(newLanguage))) + '\0' + text;
+    };
     Store& s = store();
     Store::Entry* entry = s.find(frameId);
     if (!entry) {
-        if (!text.empty()) s.add(frameId, Store::Value{std::string(newLanguage) + '\0' + text, std::nullopt});
+        if (!text.empty()) s.add(frameId, Store::Value{valueWith(std::nullopt), std::nullopt});
         return;
     }
     const auto position = static_cast<std::size_t>(entry - s.entries.data());
@@ -231,8 +237,7 @@ void cMP3ID3v2::replaceOwnFrame(const char* frameId, const std::string& text) {
         if (values.empty()) s.erase(position);
         return;
     }
-    std::optional<std::string> lang = own ? id3v2::languageAsText(parts.lang) : std::nullopt;
-    Store::Value value{lang.value_or(std::string(newLanguage)) + '\0' + text, std::nullopt};
+    Store::Value value{valueWith(own ? id3v2::languageAsText(parts.lang) : std::nullopt), std::nullopt};
     if (at == values.size())
         values.push_back(std::move(value));
     else

@@ -94,10 +94,12 @@ void cMP3ID3v2::LoadTag() {
     // Also of a tag read only in part: what was read is shown.
     comment_ = ownText("COMM");
     lyrics_ = ownText("USLT");
+    linkTo_ = ownText("WXXX");
     if (loadError_) throw *loadError_;
 }
 
-// The text of the frame that Comment or Lyrics stands for; "" when none.
+// The text of the frame that Comment, Lyrics or LinkTo stands for (a link's
+// URL); "" when none.
 std::string cMP3ID3v2::ownText(const char* frameId) const {
     const Store::Entry* entry = store_ ? store_->find(frameId) : nullptr;
     id3v2::LangText parts;
@@ -106,8 +108,8 @@ std::string cMP3ID3v2::ownText(const char* frameId) const {
 }
 
 // Fills the named field that a frame stands for; the last frame of an
-// identifier wins. Comment and Lyrics are taken from the store once the walk
-// has ended (ownText).
+// identifier wins. Comment, Lyrics and LinkTo are taken from the store once the
+// walk has ended (ownText).
 void cMP3ID3v2::StoreFrame(const std::string& id, std::string_view data) {
     if (id.size() != 4) return;
     using namespace id3v2;
@@ -134,8 +136,7 @@ void cMP3ID3v2::StoreFrame(const std::string& id, std::string_view data) {
         }
         break;
     case 'W':
-        if (id == "WXXX") linkTo_ = userUrlOf(data);
-        else if (id == "WOAF") audioUrl_ = urlOf(data);
+        if (id == "WOAF") audioUrl_ = urlOf(data);
         else if (id == "WOAR") artistUrl_ = urlOf(data);
         else if (id == "WCOM") buyUrl_ = urlOf(data);
         break;

@@ -34,9 +34,10 @@ struct cMP3ID3v2::Store {
     void erase(std::size_t position);
     void moveLast(std::size_t position);  // the entry at `position` to the end of the write order
 
-    // The value of a COMM or USLT entry that the Comment or Lyrics property
-    // stands for: the first that can be read and has no description,
-    // whatever its language; its parts in `parts`.
+    // The value of a COMM, USLT or WXXX entry that the Comment, Lyrics or
+    // LinkTo property stands for: the first that can be read and has no
+    // description, whatever its language; its parts in `parts` (a link's URL
+    // as the text).
     static std::optional<std::size_t> ownValue(const Entry& entry, id3v2::LangText* parts = nullptr);
 };
 

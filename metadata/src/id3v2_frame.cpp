@@ -304,8 +304,11 @@ void walkFrames(std::string_view tag, int version, int flags, std::int64_t size,
 
 std::string mapV22FrameId(std::string_view id) {
     // Every frame of the 2.2 standard with a 2.3 counterpart, and the iTunes
-    // sort and compilation frames. CRM (encrypted meta frame) has no 2.3 form;
-    // LNK names 2.2 identifiers inside its data, which 2.3 readers would misread.
+    // frames of 2.2 tags: sort order and compilation, podcast (flag, feed,
+    // description, identifier, category, release time), grouping and movement;
+    // they are named as TagLib and mutagen name them in 2.3 and keep their
+    // data as it stands. CRM (encrypted meta frame) has no 2.3 form; LNK names
+    // 2.2 identifiers inside its data, which 2.3 readers would misread.
     static const std::pair<const char*, const char*> table[] = {
         {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
         {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"}, {"POP", "POPM"},
@@ -318,7 +321,8 @@ std::string mapV22FrameId(std::string_view id) {
         {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"},
         {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
         {"WXX", "WXXX"}, {"TCP", "TCMP"}, {"TS2", "TSO2"}, {"TSA", "TSOA"}, {"TSC", "TSOC"}, {"TSP", "TSOP"},
-        {"TST", "TSOT"},
+        {"TST", "TSOT"}, {"PCS", "PCST"}, {"WFD", "WFED"}, {"TDS", "TDES"}, {"TID", "TGID"}, {"TCT", "TCAT"},
+        {"TDR", "TDRL"}, {"GP1", "GRP1"}, {"MVN", "MVNM"}, {"MVI", "MVIN"},
     };
     for (const auto& [from, to] : table)
         if (id == from) return to;
@@ -409,12 +413,30 @@ std::optional<std::string> languageAsText(std::string_view lang) {
 
 std::string urlOf(std::string_view data) { return runtime::cp1252::decode(removeNuls(data)); }
 
-std::string userUrlOf(std::string_view data) {
-    if (data.empty()) return {};
+LangText userUrlOfData(std::string_view data) {
+    LangText out;
+    if (data.empty()) return out;
     const int enc = byteAt(data, 0);
     std::size_t t = findTerminator(data, 1, enc);
-    if (t == std::string_view::npos) return urlOf(data.substr(1));  // no description: all of it is the URL
-    return urlOf(data.substr(t + terminatorLength(enc)));
+    if (t == std::string_view::npos) {
+        out.text = urlOf(data.substr(1));  // no description: all of it is the URL
+        return out;
+    }
+    out.desc = removeNuls(decode(data.substr(1, t - 1), enc));
+    out.text = urlOf(data.substr(t + terminatorLength(enc)));
+    return out;
+}
+
+LangText userUrlOfValue(std::string_view value) {
+    LangText out;
+    std::size_t nul = value.find('\0');
+    if (nul == std::string_view::npos) {
+        out.text = value;
+        return out;
+    }
+    out.desc = value.substr(0, nul);
+    out.text = value.substr(nul + 1);
+    return out;
 }
 
 std::string counterOf(std::string_view data) {

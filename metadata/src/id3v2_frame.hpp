@@ -61,7 +61,13 @@ LangText langTextOfValue(std::string_view value);
 // when a byte (0x80 to 0x9F) has no place in one.
 std::optional<std::string> languageAsText(std::string_view lang);
 std::string urlOf(std::string_view data);          // WOAR, WCOM, WOAF...
-std::string userUrlOf(std::string_view data);      // WXXX: the URL after the description
+// The parts of a WXXX frame, as LangText holds them: no language, the
+// description and the URL as the text. From a frame's data (the encoding byte
+// first; data without the end of a description has none and is all URL), and
+// from a value given through AddTag or a setter (the description, a NUL and
+// the URL; no NUL: all of it is the URL).
+LangText userUrlOfData(std::string_view data);
+LangText userUrlOfValue(std::string_view value);
 std::string counterOf(std::string_view data);      // PCNT: the count in decimal
 
 // The frame as written into a 2.3 tag: 10-byte header and body. A frame read

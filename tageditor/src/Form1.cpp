@@ -428,6 +428,7 @@ Form1::Form1()
     Command2.Click = [this] { Command2_Click(); };
     Command4.Click = [this] { Command4_Click(); };
     cmdPick.Click = [this] { cmdPick_Click(); };
+    Combo1.Click = [this] { Combo1_Click(); };
 
     Timer2.Tick = [this] { Timer2_Timer(); };
     Timer3.Tick = [this] { Timer3_Timer(); };

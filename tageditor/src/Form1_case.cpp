@@ -12,13 +12,21 @@ namespace {
 using Conversion = std::string (*)(std::string_view);
 
 // Converts each field in turn; a field that cannot take its new text is
-// skipped. The ID3v1 genre list selects the entry equal to the converted
-// text without regard to case (the one it showed, as listed); the ID3v2
+// skipped. The ID3v1 genre list would select the entry equal to the converted
+// text without regard to case, which is the one it shows: it is left as it
+// is, since selecting an entry again is a choice of it (the save then writes
+// its code in place of a code without a name that the file holds). The ID3v2
 // genre box takes the converted text as it is.
 void convertFields(Form1& f, Conversion convert) {
     runtime::Steps step;
     auto box = [&](forms::TextBox& t) { step([&] { t.setText(convert(t.text())); }); };
-    auto list = [&](forms::ComboBox& c) { step([&] { c.setText(convert(c.text())); }); };
+    auto list = [&](forms::ComboBox& c) {
+        step([&] {
+            const std::string converted = convert(c.text());
+            if (c.style() == 2 && runtime::EqualsNoCase(converted, c.text())) return;
+            c.setText(converted);
+        });
+    };
     box(f.txtTitle);
     box(f.txtartist);
     box(f.txtalbum);

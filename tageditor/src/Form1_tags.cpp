@@ -36,6 +36,7 @@ long genreEntry(const forms::ComboBox& list, const std::string& text) {
 // Fills every ID3v1 and ID3v2 box from the tag objects; the first failing
 // step ends it.
 void Form1::LoadEditorTags() {
+    unnamedGenre_.reset();
     metadata::cMP3ID3v1& v1 = tagV1();
     v1.setMP3File(txtpath.text());
     txtartist.setText(v1.Artist());
@@ -45,10 +46,14 @@ void Form1::LoadEditorTags() {
     txtYear.setText(v1.Year());
     txtTrack.setText(runtime::CStr(v1.Track()));
     const std::string n = v1.GenreName(v1.Genre());
-    if (!n.empty())
+    if (!n.empty()) {
         Combo1.setText(n);
-    else
+    } else {
         Combo1.setListIndex(0);
+        // A code the list has no entry for is the file's all the same: the
+        // save keeps it unless the user picks an entry.
+        if (v1.Genre() != 255) unnamedGenre_ = v1.Genre();
+    }
 
     metadata::cMP3ID3v2& v2 = tagV2();
     v2.setMP3File(txtpath.text());
@@ -153,7 +158,8 @@ bool Form1::SaveEditorTags() {
     v1.setYear(txtYear.text());
     v1.setComment(txtComments.text());
     v1.setTrack(track);
-    v1.setGenre(static_cast<std::uint8_t>(Combo1.itemData(Combo1.listIndex())));
+    const auto listed = static_cast<std::uint8_t>(Combo1.itemData(Combo1.listIndex()));
+    v1.setGenre(unnamedGenre_ && listed == 255 ? *unnamedGenre_ : listed);
 
     metadata::cMP3ID3v2& v2 = tagV2();
     try {
@@ -216,6 +222,11 @@ TagWrite Form1::writeTags(metadata::cMP3ID3v1& v1, metadata::cMP3ID3v2& v2) {
         std::replace(listedFiles_.begin(), listedFiles_.end(), before, now);
     return w;
 }
+
+// An entry of the ID3v1 genre list selected, by the user or by a command:
+// the save writes its code from now on, the empty entry's 255 included, in
+// place of a code without a name that the load found.
+void Form1::Combo1_Click() { unnamedGenre_.reset(); }
 
 void Form1::reportSaveFailure() {
     runtime::Steps step;

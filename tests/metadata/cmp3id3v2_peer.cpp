@@ -46,7 +46,7 @@ for f in t.values():
     elif fid == "USLT": text = f.lang.replace("\0", "") + f.desc + f.text
     elif fid.startswith("W"): text = f.url
     elif fid == "TXXX": text = f.desc + "=" + "".join(f.text)
-    elif fid.startswith("T"): text = "".join(str(x) for x in f.text)
+    elif fid.startswith("T") or fid in ("GRP1", "MVNM", "MVIN"): text = "".join(str(x) for x in f.text)
     elif fid == "APIC": text = f.mime + ":" + f.desc + ":" + f.data.hex()
     elif fid == "PCNT": text = str(f.count)
     else: text = ""
@@ -379,6 +379,68 @@ TEST_F(Id3v2Peer, TagsOfOtherWritersAreReadAndSurviveAnUpdate) {
                 }
             }
         }
+    }
+}
+
+// iTunes' podcast, grouping and movement frames of a 2.2 tag: TagLib reads
+// them before an Update and after it, with the same text, and mutagen (which
+// knows only the last three in 2.2) reads all of them after it.
+TEST_F(Id3v2Peer, ITunesFramesOfAVersionTwoTagSurviveAnUpdate) {
+    struct Case {
+        const char* id22;
+        const char* id23;
+        std::string body;
+        std::string taglibText, mutagenText;  // as each shows the frame
+    };
+    const std::string feed = "http://feed.example/rss";
+    const Case cases[] = {
+        {"PCS", "PCST", bytes({0, 0, 0, 0}), "", ""},
+        // A text frame to iTunes and TagLib; mutagen takes it for a URL frame,
+        // whose URL the encoding byte ends.
+        {"WFD", "WFED", latin1(feed), feed, ""},
+        {"TDS", "TDES", bytes({1, 0xFF, 0xFE, 'E', 0, 'p', 0, 0xE9, 0}), "Ep\xC3\xA9", "Ep\xC3\xA9"},
+        {"TID", "TGID", latin1("http://feed.example/ep1"), "http://feed.example/ep1", "http://feed.example/ep1"},
+        {"TCT", "TCAT", latin1("Technology"), "Technology", "Technology"},
+        {"TDR", "TDRL", latin1("2020-05-06T10:00:00"), "2020-05-06T10:00:00", "2020-05-06 10:00:00"},
+        {"GP1", "GRP1", latin1("Grouping"), "Grouping", "Grouping"},
+        {"MVN", "MVNM", latin1("Allegro"), "Allegro", "Allegro"},
+        {"MVI", "MVIN", latin1("1/3"), "1/3", "1/3"},
+    };
+    std::string frames = frame22("TT2", latin1("Episode"));
+    for (const Case& c : cases) frames += frame22(c.id22, c.body);
+    const std::string path = lameFile("podcast.mp3");
+    const std::string audio = readFile(path);
+    testsupport::writeFile(path, tag(2, frames, 64) + audio);
+
+    auto taglibFrames = [&] {
+        std::map<std::string, std::string> out;
+        for (auto& [id, text] : taglib(path).frames) out[id] = text;
+        return out;
+    };
+    std::map<std::string, std::string> before = taglibFrames();
+    for (const Case& c : cases) {
+        ASSERT_EQ(before.count(c.id23), 1u) << c.id23 << " before the Update";
+        EXPECT_EQ(before[c.id23], c.taglibText) << c.id23;
+    }
+
+    cMP3ID3v2 t;
+    t.setMP3File(path);
+    t.setTitle("Retitled");
+    t.Update();
+    EXPECT_EQ(audioOf(readFile(path)), audio);
+
+    std::map<std::string, std::string> after = taglibFrames();
+    EXPECT_EQ(after["TIT2"], "Retitled");
+    before.erase("TIT2");
+    after.erase("TIT2");
+    EXPECT_EQ(after, before);
+
+    PeerTag m = mutagen(path);
+    ASSERT_TRUE(m.read);
+    EXPECT_EQ(m.version, 3);
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.frames.count(c.id23), 1u) << c.id23;
+        EXPECT_EQ(m.text(c.id23), c.mutagenText) << c.id23;
     }
 }
 

@@ -200,7 +200,9 @@ TEST_F(Id3v2Read, CommentLyricsAndLinksGiveTheirTextAlone) {
     std::string comm = bytes({1}) + "eng" + bytes({0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 'c', 0});
     std::string uslt = std::string("\0eng\0line one\r\nline two", 24);
     std::string wxxx = std::string("\0Homepage\0http://h.example", 26);
+    std::string plainWxxx = bytes({1, 0xFF, 0xFE, 0, 0}) + "http://p.example";
     std::string frames = frame23("COMM", comm) + frame23("USLT", uslt) + frame23("WXXX", wxxx) +
+                         frame23("WXXX", plainWxxx) +
                          frame23("WOAF", "http://f.example") + frame23("WCOM", std::string("\0http://c.example", 17)) +
                          frame23("TRCK", latin1("3/11")) + frame23("TYER", latin1("2004")) +
                          frame23("TENC", latin1("enc")) + frame23("TCOP", latin1("(c)")) + frame23("TOPE", latin1("orig")) +
@@ -208,7 +210,7 @@ TEST_F(Id3v2Read, CommentLyricsAndLinksGiveTheirTextAlone) {
     cMP3ID3v2 t = load(tag(3, frames, 10) + audio());
     EXPECT_EQ(t.Comment(), "c");
     EXPECT_EQ(t.Lyrics(), "line one\r\nline two");
-    EXPECT_EQ(t.LinkTo(), "http://h.example");  // the URL, not the description
+    EXPECT_EQ(t.LinkTo(), "http://p.example");  // the URL of the link without a description
     EXPECT_EQ(t.AudioURL(), "http://f.example");
     EXPECT_EQ(t.BuyURL(), "http://c.example");  // the old writer's leading zero byte dropped
     EXPECT_EQ(t.Track(), "3/11");

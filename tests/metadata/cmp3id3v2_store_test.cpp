@@ -181,6 +181,64 @@ TEST_F(Id3v2Store, CommentAndLyricsSettersReplaceTheirOwnFrameOnly) {
     EXPECT_EQ(frameIds(written(t)), "TIT2 COMM");
 }
 
+// LinkTo stands for the first user link (WXXX) without a description: it
+// reads that link's URL, and its setter replaces that link alone or adds one;
+// an empty text removes it alone. Links with a description (a home page, a
+// shop, a podcast's feed) come back byte for byte.
+TEST_F(Id3v2Store, LinkToSetterReplacesItsOwnLinkOnly) {
+    auto link = [](std::string_view desc, std::string_view url) { return latin1(std::string(desc) + '\0' + std::string(url)); };
+    const std::string home = link("Homepage", "http://home.example/"), shop = link("Shop", "http://shop.example/"),
+                      feed = link("Podcast feed", "http://feed.example/rss"), plain = link("", "http://old.example/"),
+                      mine = link("", "http://new.example/");
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;  // WXXX bodies in the file
+        std::string before;                // LinkTo after the load
+        const char* set;
+        std::vector<std::string> written;  // WXXX bodies written, in order
+    };
+    const Case cases[] = {
+        {"two described links stay, the box's link is added", {home, shop}, "", "http://new.example/",
+         {home, shop, mine}},
+        {"the plain link is replaced in its place", {plain, feed, shop}, "http://old.example/", "http://new.example/",
+         {mine, feed, shop}},
+        {"the first plain link, after a described one", {feed, plain, link("", "http://second.example/")},
+         "http://old.example/", "http://new.example/", {feed, mine, link("", "http://second.example/")}},
+        {"a plain link in UTF-16 (a BOM alone as its description)",
+         {bytes({1, 0xFF, 0xFE, 0, 0}) + "http://old.example/", shop}, "http://old.example/", "http://new.example/",
+         {mine, shop}},
+        {"a link without the end of a description is all URL", {latin1("http://old.example/")},
+         "http://old.example/", "http://new.example/", {mine}},
+        {"an empty text removes the plain link only", {plain, shop}, "http://old.example/", "", {shop}},
+        {"an empty text and no plain link", {home, shop}, "", "", {home, shop}},
+        {"no link at all", {}, "", "http://new.example/", {mine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string frames = frame23("TIT2", latin1("Song"));
+        for (const std::string& body : c.frames) frames += frame23("WXXX", body);
+        cMP3ID3v2 t = loaded(dir.file("l.mp3"), tag(3, frames, 64) + audio());
+        EXPECT_EQ(t.LinkTo(), c.before);
+        t.setLinkTo(c.set);
+        EXPECT_EQ(t.LinkTo(), c.set);
+        std::string file = written(t);
+        std::vector<std::string> got;
+        for (int i = 1; frameBody(file, "WXXX", i) != "<none>"; ++i) got.push_back(frameBody(file, "WXXX", i));
+        EXPECT_EQ(got, c.written);
+        cMP3ID3v2 again;
+        again.setMP3File(t.MP3File());
+        EXPECT_EQ(again.LinkTo(), c.set);
+    }
+    // Set twice, still one plain link.
+    cMP3ID3v2 t = loaded(dir.file("twice.mp3"), tag(3, frame23("WXXX", shop), 64) + audio());
+    t.setLinkTo("http://one.example/");
+    t.setLinkTo("http://new.example/");
+    std::string file = written(t);
+    EXPECT_EQ(frameBody(file, "WXXX", 1), shop);
+    EXPECT_EQ(frameBody(file, "WXXX", 2), mine);
+    EXPECT_EQ(frameBody(file, "WXXX", 3), "<none>");
+}
+
 TEST_F(Id3v2Store, RemoveTagRenumbersTheRestAndDropsAnEmptyIdentifier) {
     cMP3ID3v2 t = loadedWithComment();
     t.AddTag("COMM", std::string("eng\0two", 7));

@@ -374,6 +374,41 @@ TEST_F(Id3v2Write, VersionTwoFramesTakeTheir23Form) {
     EXPECT_EQ(r.PlayCounter(), "7");
 }
 
+// iTunes writes its podcast, grouping and movement frames into 2.2 tags too;
+// they come back under the names TagLib and mutagen give them in 2.3, with
+// their data as it was.
+TEST_F(Id3v2Write, VersionTwoITunesFramesAreKeptUnderTheir23Names) {
+    struct Case {
+        const char* id22;
+        const char* id23;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"PCS", "PCST", bytes({0, 0, 0, 1})},
+        {"WFD", "WFED", latin1("http://feed.example/rss")},
+        {"TDS", "TDES", bytes({1, 0xFF, 0xFE, 'E', 0, 'p', 0, 0xE9, 0})},
+        {"TID", "TGID", latin1("http://feed.example/ep1")},
+        {"TCT", "TCAT", latin1("Technology")},
+        {"TDR", "TDRL", latin1("2020-05-06T10:00:00Z")},
+        {"GP1", "GRP1", latin1("Grouping")},
+        {"MVN", "MVNM", latin1("Allegro")},
+        {"MVI", "MVIN", latin1("1/3")},
+    };
+    std::string frames = frame22("TT2", latin1("Episode"));
+    std::string ids = "TIT2";
+    for (const Case& c : cases) {
+        frames += frame22(c.id22, c.body);
+        ids += std::string(" ") + c.id23;
+    }
+    cMP3ID3v2 t = loaded(path(), tag(2, frames, 20) + audio());
+    for (const Case& c : cases) EXPECT_EQ(t.TagsInFrame(c.id23), 1) << c.id22;
+
+    std::string file = updated(tag(2, frames, 20) + audio(), [](cMP3ID3v2& t) { t.setTitle("Retitled"); });
+    EXPECT_EQ(frameIds(file), ids.substr(5) + " TIT2");
+    for (const Case& c : cases) EXPECT_EQ(frameBody(file, c.id23), c.body) << c.id22;
+    EXPECT_EQ(file.substr(tagSize(file) + 10), audio());
+}
+
 TEST_F(Id3v2Write, InPlaceWritesStoreTheRealExtentInSyncsafeForm) {
     // The old program's tag: plain size 2048 counting the header.
     std::string old = "ID3" + bytes({3, 0, 0}) + be32(2048) + frame23("TIT2", latin1("Old title"));

@@ -349,6 +349,50 @@ TEST(MultiTagRun, TheCommentReplacesEachFilesOwnCommentFrameOnly) {
     }
 }
 
+// The link box goes into each file's own link (the first WXXX without a
+// description), or a new one; links with a description come back byte for
+// byte. An empty box removes each file's own link only.
+TEST(MultiTagRun, TheLinkReplacesEachFilesOwnLinkOnly) {
+    auto link = [](std::string_view desc, std::string_view url) {
+        return latin1(std::string(desc) + '\0' + std::string(url));
+    };
+    const std::string home = link("Homepage", "http://home.example/"), shop = link("Shop", "http://shop.example/"),
+                      feed = link("Podcast feed", "http://feed.example/rss"), mine = link("", "http://common.example/");
+    struct File {
+        std::vector<std::string> frames;                  // WXXX bodies in the file
+        std::vector<std::string> withLink, withoutLink;   // WXXX bodies after each run
+    };
+    const File files[] = {
+        {{home, shop}, {home, shop, mine}, {home, shop}},
+        {{link("", "http://own.example/"), feed, shop}, {mine, feed, shop}, {feed, shop}},
+        {{}, {mine}, {}},
+    };
+    Editor e;
+    auto& f = e.form();
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        std::string frames = frame23("TIT2", latin1("t"));
+        for (const std::string& body : files[i].frames) frames += frame23("WXXX", body);
+        paths.push_back(e.mp3("l" + std::to_string(i) + ".mp3", tag(3, frames, 64)));
+    }
+    addFiles(e, paths);
+    for (const char* url : {"http://common.example/", ""}) {
+        SCOPED_TRACE(std::string("the box holds \"") + url + "\"");
+        f.txtLinkTo.setText(url);
+        confirm(e);
+        e.env().scheduler.advance(1000 * static_cast<int>(paths.size()));
+        ASSERT_FALSE(f.Timer4.enabled());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::string bytes = testsupport::readFile(paths[i]);
+            std::vector<std::string> wxxx;
+            for (int n = 1; id3v2test::frameBody(bytes, "WXXX", n) != "<none>"; ++n)
+                wxxx.push_back(id3v2test::frameBody(bytes, "WXXX", n));
+            EXPECT_EQ(wxxx, *url ? files[i].withLink : files[i].withoutLink) << paths[i];
+            EXPECT_EQ(ReadBack(paths[i]).v2.LinkTo(), url) << paths[i];
+        }
+    }
+}
+
 // A kill of the program while a run grows a file's ID3v2 tag into a new file:
 // the file is wholly old or wholly new, both tags, at every step.
 TEST(MultiTagRun, AKillWhileATagGrowsLeavesTheFileWhollyOldOrWhollyNew) {

@@ -104,14 +104,59 @@ TEST(EditorSave, AFileWithoutId3v1GetsOneWithEmptyFieldsAndAnEmptyTrackIsZero) {
     EXPECT_EQ(r.v1.Genre(), 255);
 }
 
-TEST(EditorSave, ANamelessId3v1GenreSelectsTheEmptyEntryAndSavesAs255) {
-    Editor e;
-    auto p = e.lameMp3("a.mp3");
-    Editor::writeId3v1(p, "x", "", 200);
-    auto& f = e.open(p);
-    EXPECT_EQ(f.Combo1.listIndex(), 0);
-    f.Command2.click();
-    EXPECT_EQ(ReadBack(p).v1.Genre(), 255);
+// An ID3v1 genre code that the list names nothing for selects the list's
+// empty entry; a save keeps the code until the user picks an entry, the
+// empty one (255) included.
+TEST(EditorSave, AnId3v1GenreCodeWithoutANameIsKeptUntilAnEntryIsPicked) {
+    struct Case {
+        const char* name;
+        int code;  // in the file
+        std::function<void(Editor&, tageditor::Form1&)> edit;
+        int saved;
+    };
+    const auto jazz = [](tageditor::Form1& f) {
+        for (long i = 0; i < f.Combo1.listCount(); ++i)
+            if (f.Combo1.list(i) == "Jazz") return i;
+        return -1L;
+    };
+    const auto title = [](Editor&, tageditor::Form1& f) { f.txtTitle.setText("edited"); };
+    const Case cases[] = {
+        {"a later extension's code, the title edited", 150, title, 150},
+        {"the code between the named ones", 123, title, 123},
+        {"the last code below 255", 254, title, 254},
+        {"nothing edited", 200, [](Editor&, tageditor::Form1&) {}, 200},
+        {"every field upper-cased", 200, [](Editor&, tageditor::Form1& f) { f.Command12.click(); }, 200},
+        {"saved twice", 150, [](Editor&, tageditor::Form1& f) { f.Command2.click(); }, 150},
+        {"the empty entry picked", 150, [](Editor&, tageditor::Form1& f) { f.Combo1.chooseItem(0); }, 255},
+        {"a named entry picked", 150, [&](Editor&, tageditor::Form1& f) { f.Combo1.chooseItem(jazz(f)); }, 8},
+        {"a named entry, then the empty one", 150,
+         [&](Editor&, tageditor::Form1& f) {
+             f.Combo1.chooseItem(jazz(f));
+             f.Combo1.chooseItem(0);
+         },
+         255},
+        {"another file loaded after it", 150,
+         [](Editor& e, tageditor::Form1&) {
+             auto q = e.lameMp3("b.mp3");
+             Editor::writeId3v1(q, "b");
+             testsupport::writeFile(e.player.home.file("a.mp3"), testsupport::readFile(q));
+             e.reload(e.player.home.file("a.mp3"));
+         },
+         255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        auto p = e.lameMp3("a.mp3");
+        Editor::writeId3v1(p, "x", "", static_cast<std::uint8_t>(c.code));
+        auto& f = e.open(p);
+        EXPECT_EQ(f.Combo1.listIndex(), 0);
+        EXPECT_EQ(f.Combo1.text(), "");
+        c.edit(e, f);
+        f.Command2.click();
+        ASSERT_EQ(e.shownCount(), 0u) << e.lastMessage().prompt;
+        EXPECT_EQ(ReadBack(p).v1.Genre(), c.saved);
+    }
 }
 
 TEST(EditorSave, TheRatingDigitStandsInFrontOfTheStoredCommentOnce) {
@@ -276,6 +321,51 @@ TEST(EditorSave, TheId3v1RecordOfAShortFileGoesBehindItsId3v2Tag) {
     EXPECT_EQ(r.v2.Year(), "TAG3");
     EXPECT_EQ(r.v2.OtherGenreName(), "Relaxation..? ])");
     EXPECT_TRUE(r.v1.HasID3v1Tag());
+}
+
+// The link box shows and changes the file's first link without a
+// description; links with one (a home page, a shop, a podcast's feed) come
+// back byte for byte, whatever the box does.
+TEST(EditorSave, TheLinkBoxChangesTheFilesPlainLinkOnly) {
+    auto link = [](std::string_view desc, std::string_view url) {
+        return latin1(std::string(desc) + '\0' + std::string(url));
+    };
+    const std::string home = link("Homepage", "http://home.example/"), shop = link("Shop", "http://shop.example/"),
+                      feed = link("Podcast feed", "http://feed.example/rss"), plain = link("", "http://old.example/");
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;  // WXXX bodies in the file
+        std::string shown;                 // the box after the load
+        std::function<void(tageditor::Form1&)> edit;
+        std::vector<std::string> written;  // WXXX bodies after Update
+    };
+    const std::string typed = "http://new.example/";
+    const std::string mine = link("", typed);
+    const Case cases[] = {
+        {"a link typed beside two described ones", {home, shop}, "",
+         [&](auto& f) { f.txtLinkTo.setText(typed); }, {home, shop, mine}},
+        {"the plain link changed", {plain, feed, shop}, "http://old.example/",
+         [&](auto& f) { f.txtLinkTo.setText(typed); }, {mine, feed, shop}},
+        {"the plain link emptied", {feed, plain, shop}, "http://old.example/",
+         [](auto& f) { f.txtLinkTo.setText(""); }, {feed, shop}},
+        {"only the title changed", {home, shop}, "", [](auto& f) { f.txtTitleV2.setText("t"); }, {home, shop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string frames = frame23("TIT2", latin1("x"));
+        for (const std::string& body : c.frames) frames += frame23("WXXX", body);
+        auto p = e.mp3("a.mp3", tag(3, frames, 64));
+        auto& f = e.open(p);
+        EXPECT_EQ(f.txtLinkTo.text(), c.shown);
+        c.edit(f);
+        f.Command2.click();
+        ASSERT_EQ(e.shownCount(), 0u);
+        const std::string after = testsupport::readFile(p);
+        std::vector<std::string> got;
+        for (int i = 1; frameBody(after, "WXXX", i) != "<none>"; ++i) got.push_back(frameBody(after, "WXXX", i));
+        EXPECT_EQ(got, c.written);
+    }
 }
 
 TEST(EditorSave, GenreCases) {

@@ -60,6 +60,12 @@ public:
     void setComposer(std::string_view text);
     const std::string& OriginalArtist() const { return originalArtist_; }
     void setOriginalArtist(std::string_view text);
+    // LinkTo stands for one user link frame ("WXXX"), as Comment does for a
+    // comment (below): the first without a description. The getter gives its
+    // URL ("" when there is none); the setter replaces that URL, or adds such
+    // a frame where there was none, and an empty text removes that frame.
+    // Links with a description, such as a podcast's "Podcast feed" or a
+    // "Shop", are kept as they were read.
     const std::string& LinkTo() const { return linkTo_; }
     void setLinkTo(std::string_view text);
     const std::string& PlayCounter() const { return playCounter_; }

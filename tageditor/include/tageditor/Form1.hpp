@@ -17,6 +17,7 @@
 //   Form1_info.cpp      file information and attributes
 //   Form1_copy.cpp      Copy Info, Copy to 1, Copy from1, Renew
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,6 +195,7 @@ public:
     void Command2_Click();
     void Command4_Click();
     void cmdPick_Click();
+    void Combo1_Click();
     void Form_OLEDragOver(forms::DataObject& Data, int& Effect, int Button, int Shift, float X, float Y,
                           int State) override;
     void Form_OLEDragDrop(forms::DataObject& Data, int& Effect, int Button, int Shift, float X, float Y) override;
@@ -285,6 +287,10 @@ private:
             encodedBy, linkTo, lyrics, artistUrl, audioUrl, buyUrl;
         long rating = -1;
     } loadedV2_;
+    // The ID3v1 genre code the load found that the genre list names nothing
+    // for (123, 148 to 254): the list shows its empty entry, and a save keeps
+    // the code until an entry of the list is selected (Combo1_Click).
+    std::optional<std::uint8_t> unnamedGenre_;
     // Why the last save did not write (empty when it did).
     std::string saveFailure_;
     int saveFailureStyle_ = 0;
