@@ -181,7 +181,11 @@ TEST(Contact, AFailedSendIsShownAndLeavesTheBarEmpty) {
         {"550 to RCPT", {"550 5.1.1 No such user here"}, true, "jo@home.example", "550 5.1.1 No such user here",
          true},
         {"nothing listening", {}, false, "jo@home.example", "connect", false},
-        {"a server that stalls", {"250 OK", nettest::SmtpSink::Stall::Greeting}, true, "jo@home.example", "timed out", true},
+        {"a server that stalls", {"250 OK", nettest::SmtpSink::Stall::Greeting}, true, "jo@home.example", "did not answer", true},
+        {"a server that closes at once", {.close = nettest::SmtpSink::Stall::Greeting}, true, "jo@home.example",
+         "The mail was not sent: the mail server at smtp://127.0.0.1:", true},
+        {"a server that refuses the sender", {.mailAnswer = "550 5.7.1 Sender rejected"}, true, "jo@home.example",
+         "refused the sender: 550 5.7.1 Sender rejected", true},
         {"an empty sender", {}, true, "", "no sender address", false},
         {"a sender with CR LF", {}, true, "jo@home.example\r\nBcc: x", "line break", false},
     };
@@ -203,6 +207,15 @@ TEST(Contact, AFailedSendIsShownAndLeavesTheBarEmpty) {
         EXPECT_EQ(box.buttons, forms::vbCritical) << k.what;
         EXPECT_EQ(box.title, runtime::App::Title()) << k.what;
         EXPECT_NE(box.prompt.find(k.reason), std::string::npos) << k.what << ": " << box.prompt;
+        if (k.listening && k.reachesServer) {
+            // What happened, in words: never the library's errno or wording.
+            const std::string closed = " closed the connection";
+            EXPECT_EQ(box.prompt.find("errno"), std::string::npos) << k.what << ": " << box.prompt;
+            EXPECT_EQ(box.prompt.find("failed"), std::string::npos) << k.what << ": " << box.prompt;
+            if (k.script.close == nettest::SmtpSink::Stall::Greeting) {
+                EXPECT_EQ(box.prompt.substr(box.prompt.size() - closed.size()), closed) << box.prompt;
+            }
+        }
         EXPECT_FALSE(c.Timer1.running()) << k.what;
         p.env.scheduler.advance(10000);
         EXPECT_EQ(c.pr1.value(), 0) << k.what;
@@ -246,7 +259,8 @@ TEST(Contact, ASlowServerDoesNotFreezeTheWindow) {
         const char* reason;
     };
     const Case cases[] = {
-        {"no answer to DATA", Stall::Data, false, "timed out"},
+        {"no answer after the greeting", Stall::Hello, false, "did not answer within 1.5 seconds"},
+        {"no answer to DATA", Stall::Data, false, "did not answer"},
         {"no answer after the data", Stall::AfterData, false, "may still deliver it"},
         {"no answer to QUIT", Stall::Quit, true, ""},
     };

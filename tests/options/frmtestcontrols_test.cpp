@@ -290,6 +290,42 @@ TEST(OptionsDone, AnUnreadableDefaultsListIsNamedWithItsReasonAndKept) {
     EXPECT_EQ(testsupport::readFile(sys::MimeAppsListPath()), theirs);
 }
 
+// mimeapps.list made read-only by its owner: Done leaves it byte for byte,
+// makes no desktop entry, and the message names the file and why; the
+// settings and the registry still take the boxes.
+TEST(OptionsDone, ADefaultsListMadeReadOnlyIsNamedWithItsReasonAndKept) {
+    Options p;
+    ScopedEnv config{"XDG_CONFIG_HOME", p.home.file("config")};
+    std::filesystem::create_directories(p.home.file("config"));
+    const std::string theirs = "[Default Applications]\ntext/plain=editor.desktop\n";
+    testsupport::writeFile(sys::MimeAppsListPath(), theirs);
+    ASSERT_EQ(chmod(sys::MimeAppsListPath().c_str(), 0444), 0);
+    auto& o = p.window();
+    o.show();
+    o.Label4.click();
+    o.Mp3.click();
+    p.env.dialogs.answerMessageBox(forms::vbOK);
+    o.Command3.click();
+    ASSERT_EQ(p.env.dialogs.shown().size(), 1u);
+    const auto& box = p.env.dialogs.shown()[0].message;
+    EXPECT_EQ(box.buttons, forms::vbExclamation);
+    EXPECT_EQ(box.prompt, "These could not be saved or registered:\r\nthe file type .mp3\r\n\r\nThe file " +
+                              sys::MimeAppsListPath() + " could not be written (it is read-only), so it was not changed");
+    EXPECT_EQ(testsupport::readFile(sys::MimeAppsListPath()), theirs);
+    struct stat st;
+    ASSERT_EQ(stat(sys::MimeAppsListPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_FALSE(testsupport::exists(sys::DesktopEntryPath()));
+    EXPECT_EQ(registered(".mp3"), "Korvane Media Files");
+    EXPECT_EQ(runtime::GetSetting(p.app.path(), kSection, "Mp3"), "1");
+    // Writable again, the same Done registers the type.
+    ASSERT_EQ(chmod(sys::MimeAppsListPath().c_str(), 0644), 0);
+    o.Command3.click();
+    EXPECT_EQ(p.env.dialogs.shown().size(), 1u);
+    EXPECT_EQ(testsupport::readFile(sys::MimeAppsListPath()), sys::WithDefaults(theirs, {"audio/mpeg"}));
+    EXPECT_TRUE(testsupport::exists(sys::DesktopEntryPath()));
+}
+
 TEST(OptionsDone, ASettingThatCannotBeSavedIsNamed) {
     Options p;
     runtime::SaveSetting(p.app.path(), kSection, "Mp3", "0");

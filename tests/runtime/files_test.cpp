@@ -612,6 +612,96 @@ TEST(AtomicFile, AFolderThatCannotBeWrittenIsError75) {
     EXPECT_EQ(readFile(path), "old");
 }
 
+namespace {
+
+// A file of `mode` holding "old"; a link to `target`; a folder of `mode`.
+void makeFile(const std::string& path, mode_t mode) {
+    writeFile(path, "old");
+    if (chmod(path.c_str(), mode) != 0) throw std::runtime_error("chmod " + path);
+}
+void makeLink(const std::string& target, const std::string& path) {
+    if (symlink(target.c_str(), path.c_str()) != 0) throw std::runtime_error("symlink " + path);
+}
+void makeFolder(const std::string& path, mode_t mode) {
+    if (mkdir(path.c_str(), 0755) != 0 || chmod(path.c_str(), mode) != 0) throw std::runtime_error("mkdir " + path);
+}
+
+}  // namespace
+
+// A file that may not be replaced is refused before anything is written,
+// the same for root and for the user who owns it: a file or folder marked
+// read-only (its owner's write permission off), reached directly or through
+// a link. A missing file, a writable one and a link to nowhere are not.
+TEST(RefuseReadOnly, AReadOnlyFileOrFolderIsRefusedForRootAndItsOwnerAlike) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const std::string& run);  // makes the files under run
+        const char* path;                         // what is checked, below run
+        int number;                               // 0: not refused
+        const char* named;                        // below run: the file the refusal names
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a writable file", [](const std::string& r) { makeFile(r + "/f", 0644); }, "f", 0, "", ""},
+        {"a missing file", [](const std::string&) {}, "f", 0, "", ""},
+        {"a missing file in a missing folder", [](const std::string&) {}, "no/f", 0, "", ""},
+        {"a link to nowhere", [](const std::string& r) { makeLink("gone", r + "/f"); }, "f", 0, "", ""},
+        {"a file its owner made read-only", [](const std::string& r) { makeFile(r + "/f", 0444); }, "f", 70, "f",
+         "(it is read-only)"},
+        {"read-only for its owner, writable for the others", [](const std::string& r) { makeFile(r + "/f", 0466); },
+         "f", 70, "f", "(it is read-only)"},
+        {"a link to a read-only file",
+         [](const std::string& r) {
+             makeFile(r + "/t", 0444);
+             makeLink("t", r + "/f");
+         },
+         "f", 70, "t", "(it is read-only)"},
+        {"a file in a read-only folder",
+         [](const std::string& r) {
+             makeFolder(r + "/sub", 0755);
+             makeFile(r + "/sub/f", 0644);
+             chmod((r + "/sub").c_str(), 0555);
+         },
+         "sub/f", 75, "sub/f", "/sub is read-only)"},
+        {"a missing file in a read-only folder", [](const std::string& r) { makeFolder(r + "/sub", 0555); }, "sub/f",
+         75, "sub/f", "/sub is read-only)"},
+        {"a missing folder in a read-only folder", [](const std::string& r) { makeFolder(r + "/sub", 0555); },
+         "sub/new/f", 75, "sub/new/f", "/sub is read-only)"},
+        {"a link into a read-only folder",
+         [](const std::string& r) {
+             makeFolder(r + "/sub", 0755);
+             makeFile(r + "/sub/t", 0644);
+             chmod((r + "/sub").c_str(), 0555);
+             makeLink("sub/t", r + "/f");
+         },
+         "f", 75, "sub/t", "/sub is read-only)"},
+    };
+    TempDir dir;
+    int round = 0;
+    for (Runner runner : {Runner::ThisProcess, Runner::OrdinaryUser}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", run by " + nameOf(runner));
+            const std::string run = dir.file("run" + std::to_string(round++));
+            std::optional<std::string> said = runAs(runner, dir.path(), [&] {
+                makeFolder(run, 0755);
+                c.arrange(run);
+                try {
+                    runtime::RefuseReadOnly(run + "/" + c.path);
+                    return std::string("0");
+                } catch (const Error& e) {
+                    return std::to_string(e.number()) + "|" + e.description();
+                }
+            });
+            openToOwner(dir.path());
+            ASSERT_TRUE(said.has_value());
+            EXPECT_EQ(said->substr(0, said->find('|')), std::to_string(c.number)) << *said;
+            if (c.number == 0) continue;
+            EXPECT_NE(said->find("|" + run + "/" + c.named + " could not be written ("), std::string::npos) << *said;
+            EXPECT_NE(said->find(c.why), std::string::npos) << *said;
+        }
+    }
+}
+
 // The lock binds processes: readers share it, a writer has it alone, and a
 // taker that meets a holder waits no longer than its patience. Where the lock
 // file cannot be made, nobody can take the lock and nobody waits.

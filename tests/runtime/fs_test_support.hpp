@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the file and store tests: the current folder for a while,
-// a folder's entries, and a file or folder that cannot be written.
+// a folder's entries, a file or folder that cannot be written, and a check
+// run by root and by an ordinary user alike.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "testsupport/support.hpp"
 
 // Changes the current folder until the end of the scope.
 class ScopedCwd {
@@ -106,3 +112,35 @@ private:
     bool active_ = false;
     bool immutable_ = false;
 };
+
+// Who runs the code under test: this process (root in CI, whom permissions
+// do not stop) or an ordinary user (testsupport::AsOrdinaryUser).
+enum class Runner { ThisProcess, OrdinaryUser };
+
+inline const char* nameOf(Runner r) { return r == Runner::ThisProcess ? "this process" : "an ordinary user"; }
+
+// Runs fn as the runner and returns its text (nullopt when it threw or its
+// process died). fn makes the files it needs itself, under a folder of its
+// own below `tree`, so that the runner owns them and may mark them
+// read-only as their owner does.
+inline std::optional<std::string> runAs(Runner r, const std::string& tree, const std::function<std::string()>& fn) {
+    if (r == Runner::OrdinaryUser) return testsupport::AsOrdinaryUser(tree, fn);
+    try {
+        return fn();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Gives the owner the write permission on everything under tree again (links
+// left alone), so that the tree can be removed.
+inline void openToOwner(const std::string& tree) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(tree, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(tree, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_symlink(ec))
+            fs::permissions(it->path(), it->is_directory(ec) ? fs::perms::owner_all : fs::perms::owner_write,
+                            fs::perm_options::add, ec);
+}

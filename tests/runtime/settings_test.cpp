@@ -248,6 +248,46 @@ TEST_F(SettingsTest, AStoreFolderThatCannotBeWrittenFailsAndKeepsTheStore) {
     EXPECT_EQ(GetSetting("app", "sec", "key"), "old");
 }
 
+// A store its owner made read-only is kept byte for byte, for root as for
+// its owner: a save that would change it fails and names it, one that
+// changes nothing is no failure, and a damaged one is not copied aside.
+TEST_F(SettingsTest, AStoreMadeReadOnlyIsKeptAndTheFailureNamesIt) {
+    struct Case {
+        const char* what;
+        std::string text;  // "" : the store as SaveSetting writes it
+        const char* read;  // what GetSetting gives before and after
+    };
+    const Case cases[] = {{"a store", "", "old"}, {"a damaged store", "not a store", "default"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder());
+        if (c.text.empty()) {
+            SaveSetting("app", "sec", "key", "old");
+        } else {
+            std::filesystem::create_directories(folder());
+            writeFile(store(), c.text);
+        }
+        ASSERT_EQ(chmod(store().c_str(), 0444), 0);
+        const std::string before = readFile(store());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GetSetting("app", "sec", "key", "default"), c.read);
+        if (c.text.empty()) {
+            EXPECT_EQ(errorOf([] { SaveSetting("app", "sec", "key", "old"); }), 0);  // nothing to write
+        }
+        try {
+            SaveSetting("app", "sec", "key", "new");
+            ADD_FAILURE() << "saved";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), "The settings store " + store() + " could not be written (it is read-only), so it was not changed");
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile(store()), before);
+        EXPECT_EQ(GetSetting("app", "sec", "key", "default"), c.read);
+        EXPECT_EQ(onlyEntries(folder()), std::vector<std::string>{"settings"});  // no copy, no temporary file
+    }
+}
+
 TEST(RecordFile, EscapingRoundTripsAndRejectsBadEscapes) {
     const std::string fields[] = {"", "plain", "a\\b\tc\nd\re", std::string("\0\x01\x7F", 3), "\xC3\xA9\xC3", "\xED\xA0\x80"};
     for (const std::string& f : fields) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "../runtime/fs_test_support.hpp"
@@ -164,6 +168,113 @@ TEST_F(DesktopTest, WithoutTheDefaultsListNoDesktopEntryIsLeftBehind) {
                 EXPECT_FALSE(testsupport::exists(sys::DesktopEntryPath()));
             EXPECT_EQ(onlyEntries(home.file("data/applications")), applications);  // no temporary file either
             EXPECT_EQ(onlyEntries(home.file("config")), std::vector<std::string>{"mimeapps.list"});
+        }
+    }
+}
+
+// Everything under a folder: each path below it with its kind, permissions
+// and bytes (a link: where it points), one line each, in order.
+std::string treeOf(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string path = it->path().string().substr(root.size());
+        struct stat st;
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        std::string line = path + " " + std::to_string(st.st_mode & 07777) + " ";
+        if (S_ISLNK(st.st_mode))
+            line += "-> " + fs::read_symlink(it->path(), ec).string();
+        else if (S_ISREG(st.st_mode))
+            line += readFile(it->path().string());
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// A file the user may not write (its owner made it read-only, or its folder)
+// is left byte for byte, and nothing else is written either, no desktop
+// entry included; the failure names the file and why. The same holds for
+// root and for the ordinary user who owns the files. A read-only list that
+// already names the program needs no writing and is no failure.
+TEST_F(DesktopTest, AFileTheUserMayNotWriteIsLeftAsItWasAndNamed) {
+    const std::string theirs = "[Default Applications]\ntext/plain=editor.desktop\n";
+    struct Case {
+        const char* what;
+        // Makes the files under config/, data/ and dotfiles/ of the run.
+        std::function<void(const std::string& run)> arrange;
+        const char* named;  // below the run: the file the failure names ("" when it registers)
+        const char* why;
+    };
+    auto list = [&](const std::string& run, const std::string& text, mode_t mode) {
+        std::filesystem::create_directories(run + "/config");
+        testsupport::writeFile(run + "/config/mimeapps.list", text);
+        chmod((run + "/config/mimeapps.list").c_str(), mode);
+    };
+    const Case cases[] = {
+        {"mimeapps.list made read-only by its owner", [&](const std::string& r) { list(r, theirs, 0444); },
+         "config/mimeapps.list", "(it is read-only)"},
+        {"mimeapps.list a link to a read-only file",
+         [&](const std::string& r) {
+             std::filesystem::create_directories(r + "/config");
+             std::filesystem::create_directories(r + "/dotfiles");
+             testsupport::writeFile(r + "/dotfiles/mimeapps.list", theirs);
+             chmod((r + "/dotfiles/mimeapps.list").c_str(), 0444);
+             std::filesystem::create_symlink("../dotfiles/mimeapps.list", r + "/config/mimeapps.list");
+         },
+         "dotfiles/mimeapps.list", "(it is read-only)"},
+        {"the folder of mimeapps.list made read-only",
+         [&](const std::string& r) {
+             list(r, theirs, 0644);
+             chmod((r + "/config").c_str(), 0555);
+         },
+         "config/mimeapps.list", "/config is read-only)"},
+        {"the desktop entry made read-only",
+         [&](const std::string& r) {
+             list(r, theirs, 0644);
+             sys::MakeDesktopDefault(program, icon, ".wav");
+             chmod(sys::DesktopEntryPath().c_str(), 0444);
+         },
+         "data/applications/dovetune.desktop", "(it is read-only)"},
+        {"a read-only list that names the program already",
+         [&](const std::string& r) { list(r, sys::WithDefaults(theirs, {"audio/mpeg"}), 0444); }, "", ""},
+    };
+    int round = 0;
+    for (Runner runner : {Runner::ThisProcess, Runner::OrdinaryUser}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", run by " + nameOf(runner));
+            const std::string run = home.file("run" + std::to_string(round++));
+            ScopedEnv runData("XDG_DATA_HOME", run + "/data");
+            ScopedEnv runConfig("XDG_CONFIG_HOME", run + "/config");
+            std::optional<std::string> said = runAs(runner, home.path(), [&] {
+                std::filesystem::create_directory(run);
+                c.arrange(run);
+                const std::string before = treeOf(run);
+                std::string outcome = "made";
+                try {
+                    sys::MakeDesktopDefault(program, icon, ".mp3");
+                } catch (const runtime::Error& e) {
+                    outcome = e.description();
+                }
+                return outcome + "|" + (treeOf(run) == before ? "kept" : "changed");
+            });
+            openToOwner(home.path());
+            ASSERT_TRUE(said.has_value());
+            if (*c.named) {
+                EXPECT_NE(said->find("The file " + run + "/" + c.named + " could not be written ("), std::string::npos)
+                    << *said;
+                EXPECT_NE(said->find(c.why), std::string::npos) << *said;
+                EXPECT_NE(said->find("|kept"), std::string::npos) << *said;
+            } else {
+                EXPECT_EQ(*said, "made|changed");
+                EXPECT_EQ(readFile(run + "/config/mimeapps.list"), sys::WithDefaults(theirs, {"audio/mpeg"}));
+                EXPECT_NE(readFile(run + "/data/applications/dovetune.desktop").find("MimeType=audio/mpeg;"),
+                          std::string::npos);
+            }
         }
     }
 }

@@ -168,13 +168,78 @@ TEST(Mail, ServerFailuresCarryTheirReason) {
         auto start = std::chrono::steady_clock::now();
         std::string why = sendFailure(m);
         auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_NE(why.find("timed out"), std::string::npos) << why;
+        EXPECT_NE(why.find("did not answer within 0.3 seconds"), std::string::npos) << why;
         EXPECT_LT(took, std::chrono::seconds(3));
     }
     {
         ScopedEnv url("DOVETUNE_SMTP_URL", "http://127.0.0.1:1/");
         sys::MailMessage m = message();
         EXPECT_NE(sendFailure(m), "");
+    }
+}
+
+// Every way a Send fails is told in words of what happened, with the
+// server's own answer where it gave one; the library's wording goes only to
+// the log (standard error).
+TEST(Mail, EachFailureSaysWhatHappened) {
+    using Stall = nettest::SmtpSink::Stall;
+    using Script = nettest::SmtpSink::Script;
+    struct Case {
+        const char* what;
+        Script script;
+        std::string url;     // "" : the scripted server's
+        std::string said;    // in the description, after "The mail ... sent: "; <url> stands for the server's
+        bool reachesServer;  // the scripted server sees a connection
+    };
+    const std::string closedPort = "smtp://127.0.0.1:" + std::to_string(nettest::unusedPort());
+    const Case cases[] = {
+        {"closes at once", {.close = Stall::Greeting}, "", "the mail server at <url> closed the connection", true},
+        {"closes after its greeting", {.close = Stall::Hello}, "", "the mail server at <url> closed the connection",
+         true},
+        {"hangs after its greeting", {.stall = Stall::Hello}, "",
+         "the mail server at <url> did not answer within 0.6 seconds", true},
+        {"refuses to serve", {.greeting = "554 5.3.2 No service here"}, "",
+         "the mail server at <url> refused the connection: 554 5.3.2 No service here", true},
+        {"refuses the sender", {.mailAnswer = "550 5.7.1 Sender rejected"}, "",
+         "the mail server at <url> refused the sender: 550 5.7.1 Sender rejected", true},
+        {"refuses the recipient", {.rcptAnswer = "550 5.1.1 No such user here"}, "",
+         "the mail server at <url> refused the recipient: 550 5.1.1 No such user here", true},
+        {"refuses the data", {.dataAnswer = "554 5.3.4 No mail today"}, "",
+         "the mail server at <url> rejected the mail: 554 5.3.4 No mail today", true},
+        {"rejects the mail after its end", {.endAnswer = "554 5.7.1 Looks like spam"}, "",
+         "the mail server at <url> rejected the mail: 554 5.7.1 Looks like spam", true},
+        {"closes after the whole mail", {.close = Stall::AfterData}, "",
+         "the mail server at <url> closed the connection after the whole mail was sent, without confirming it",
+         true},
+        {"a closed port", {}, closedPort, "the mail server at <url> refused the connection", false},
+        {"a name that is not found", {}, "smtp://no-such-host.invalid:2525",
+         "the mail server at <url> could not be found", false},
+        {"not a mail address", {}, "http://127.0.0.1:1/", "<url> is not the address of a mail server", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        nettest::SmtpSink sink(k.script);
+        const std::string url = k.url.empty() ? sink.url() : k.url;
+        ScopedEnv env("DOVETUNE_SMTP_URL", url);
+        sys::MailMessage m = message();
+        if (k.script.stall != Stall::None) m.limits.totalTimeoutMs = 600;
+        testing::internal::CaptureStderr();
+        std::string why = sendFailure(m);
+        const std::string log = testing::internal::GetCapturedStderr();
+        std::string said = k.said;
+        said.replace(said.find("<url>"), 5, url);
+        EXPECT_NE(why.find(said), std::string::npos) << why;
+        EXPECT_EQ(why.rfind("The mail ", 0), 0u) << why;
+        for (const char* library : {"errno", "curl", "failed", "RCPT", "MAIL", "DATA"})
+            EXPECT_EQ(why.find(library), std::string::npos) << why;
+        EXPECT_NE(log.find(url), std::string::npos) << log;  // the library's words, for whoever looks
+        if (k.reachesServer) {
+            EXPECT_TRUE(sink.waitForConnections(1));
+            auto mails = sink.mails();
+            EXPECT_TRUE(mails.empty() || !mails[0].accepted);
+        } else {
+            EXPECT_EQ(sink.connections(), 0);
+        }
     }
 }
 
@@ -190,10 +255,10 @@ TEST(Mail, AServerFallingSilentEndsTheSendWithinItsLimit) {
         const char* reason;  // in the failure's description
     };
     const Case cases[] = {
-        {"no greeting", Stall::Greeting, false, "timed out"},
-        {"no answer to MAIL", Stall::Mail, false, "timed out"},
-        {"no answer to RCPT", Stall::Rcpt, false, "timed out"},
-        {"no answer to DATA", Stall::Data, false, "timed out"},
+        {"no greeting", Stall::Greeting, false, "did not answer"},
+        {"no answer to MAIL", Stall::Mail, false, "did not answer"},
+        {"no answer to RCPT", Stall::Rcpt, false, "did not answer"},
+        {"no answer to DATA", Stall::Data, false, "did not answer"},
         {"no answer after the data", Stall::AfterData, false, "may still deliver it"},
         {"no answer to QUIT", Stall::Quit, true, ""},
     };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -134,6 +135,23 @@ TEST_F(RegistryTest, AStoreThatCannotBeReadIsNotReplacedAndTheFailureNamesIt) {
     EXPECT_EQ(said->substr(0, said->find('|')), std::to_string(ERROR_CANTWRITE)) << *said;
     EXPECT_NE(said->find(RegistryFilePath()), std::string::npos) << *said;
     EXPECT_NE(said->find("could not be read"), std::string::npos) << *said;
+    EXPECT_EQ(readFile(RegistryFilePath()), before);
+}
+
+// A store its owner made read-only is kept byte for byte, for root as for
+// its owner: a key already there opens, a new one fails and says why.
+TEST_F(RegistryTest, AStoreMadeReadOnlyIsKeptAndTheFailureNamesIt) {
+    associate(".mp3", "dovetune.mp3", "cmd");
+    const std::string before = readFile(RegistryFilePath());
+    ASSERT_EQ(chmod(RegistryFilePath().c_str(), 0444), 0);
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ".mp3", &key), ERROR_SUCCESS);  // there: nothing to write
+    EXPECT_EQ(RegSetValueEx(key, "", 0, REG_SZ, "dovetune.mp3"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key, "", 0, REG_SZ, "changed"), ERROR_CANTWRITE);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKey(HKEY_CLASSES_ROOT, ".wav", &key), ERROR_CANTWRITE);
+    EXPECT_EQ(RegLastFailure(),
+              "The registry " + RegistryFilePath() + " could not be written (it is read-only), so it was not changed");
     EXPECT_EQ(readFile(RegistryFilePath()), before);
 }
 

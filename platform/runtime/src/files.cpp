@@ -986,6 +986,48 @@ void AtomicFile::commit() {
     }
 }
 
+void RefuseReadOnly(std::string_view path) {
+    if (path.empty()) raise(err::BadFileNameOrNumber);
+    const std::string resolved = ResolvePath(path);
+    const std::string target = followLinks(resolved);
+    // The replacement is a new file beside the old one, renamed over it.
+    std::string folder = detail::FolderOf(target);
+    if (folder.empty()) folder = ".";
+    // A link's target is named by the plain path of the file it reaches.
+    std::string shown = target, shownFolder = folder;
+    if (target != resolved) {
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            shownFolder = real;
+            shown = detail::JoinPath(shownFolder, detail::NameOf(target));
+            std::free(real);
+        }
+    }
+    auto refuse = [&](int number, const std::string& why) {
+        throw Error(number, shown + " could not be written (" + why + ")");
+    };
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (!(st.st_mode & S_IWUSR)) refuse(err::PermissionDenied, "it is read-only");
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int e = errno;
+            refuse(fileError(e, target).number(), std::strerror(e));
+        }
+    }
+    // A missing folder is made in the nearest one that is there, which decides.
+    while (stat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT) return;
+        std::string parent = detail::FolderOf(folder);
+        if (parent.empty() || parent == folder) return;
+        folder = shownFolder = parent;
+    }
+    if (!S_ISDIR(st.st_mode)) return;
+    if (!(st.st_mode & S_IWUSR)) refuse(err::PathFileAccessError, "its folder " + shownFolder + " is read-only");
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int e = errno;
+        refuse(err::PathFileAccessError, "its folder " + shownFolder + " cannot be written: " + std::strerror(e));
+    }
+}
+
 void WriteFileAtomically(std::string_view path, std::string_view bytes) {
     AtomicFile file(path);
     file.write(bytes);

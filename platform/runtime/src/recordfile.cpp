@@ -305,6 +305,12 @@ void RecordFile::update(const std::string& path, const std::function<bool(std::v
     // A cut store is written whole again even when nothing changes, so the
     // next read finds every line whole.
     if (!change(records) && !cut_) return;
+    // Nor is a file the user may not write (made read-only, say) replaced.
+    try {
+        RefuseReadOnly(path);
+    } catch (const Error& e) {
+        throw Error(e.number(), "The " + kind_ + " " + e.description() + ", so it was not changed");
+    }
     if (damaged_) keepDamagedCopy(path);
 
     std::string text = header_ + "\n";

@@ -128,6 +128,18 @@ void setInSection(std::vector<std::string>& lines, std::string_view section, con
     }
 }
 
+// A file about to be rewritten that the user may not write (marked
+// read-only, by itself or its folder, or refused by its permissions) raises
+// before anything is written, so that it, and the other file of the
+// registration, stay as they were.
+void refuseReadOnly(const std::string& path) {
+    try {
+        runtime::RefuseReadOnly(path);
+    } catch (const runtime::Error& e) {
+        throw runtime::Error(e.number(), "The file " + e.description() + ", so it was not changed");
+    }
+}
+
 // A file's new text, written to a temporary file in its folder (made when
 // missing) and put in its place by commit().
 std::unique_ptr<runtime::AtomicFile> prepare(const std::string& path, const std::string& text) {
@@ -256,17 +268,23 @@ void MakeDesktopDefault(std::string_view program, std::string_view icon, std::st
     std::string updated = WithDefaults(old, types);
 
     // The registration is one step: the desktop holds both files or neither.
-    // Both are written out before either is put in place, so a folder that
-    // cannot be written, or a full disk, changes nothing; when the list
-    // cannot follow the entry into place, the entry is put back as it was.
-    std::unique_ptr<runtime::AtomicFile> entryFile = prepare(entryPath, entry);
-    std::unique_ptr<runtime::AtomicFile> listFile;
-    if (updated != old || !oldList) listFile = prepare(listPath, updated);
-    entryFile->commit();
+    // Only a file that changes is written; one the user may not write stops
+    // the registration before anything is written. Both are written out
+    // before either is put in place, so a folder that cannot be written, or a
+    // full disk, changes nothing; when the list cannot follow the entry into
+    // place, the entry is put back as it was.
+    const bool writeEntry = entry != oldEntry, writeList = updated != old || !oldList;
+    if (writeEntry) refuseReadOnly(entryPath);
+    if (writeList) refuseReadOnly(listPath);
+    std::unique_ptr<runtime::AtomicFile> entryFile, listFile;
+    if (writeEntry) entryFile = prepare(entryPath, entry);
+    if (writeList) listFile = prepare(listPath, updated);
+    if (entryFile) entryFile->commit();
     if (listFile) {
         try {
             listFile->commit();
         } catch (const runtime::Error& e) {
+            if (!entryFile) throw;
             throw runtime::Error(e.number(),
                                  e.description() + putBack(entryPath, oldEntry, entryFile->committedIdentity()));
         }

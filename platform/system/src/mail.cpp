@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -113,17 +116,98 @@ struct Upload {
     }
 };
 
-// The last answer of the server that was an error (4xx or 5xx).
+// What the server said and what it was asked: the command last sent, and
+// the server's last answer when that was an error (4xx or 5xx). The goodbye
+// (QUIT) that follows a refusal, and its answer, are not part of it.
 struct Conversation {
-    std::string lastError;
+    bool answered = false;  // the server has said something (its greeting at least)
+    std::string command;    // the last command sent ("EHLO", "MAIL" ...); "" before any
+    std::string lastError;  // "" when the last answer was no error
+    bool leaving = false;   // QUIT was sent
     static int debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-        if (type != CURLINFO_HEADER_IN) return 0;
+        auto* self = static_cast<Conversation*>(user);
+        if (self->leaving) return 0;
         std::string line(data, size);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (!line.empty() && (line[0] == '4' || line[0] == '5')) static_cast<Conversation*>(user)->lastError = line;
+        if (type == CURLINFO_HEADER_OUT) {
+            std::string command = line.substr(0, line.find(' '));
+            for (char& ch : command) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (command == "QUIT") self->leaving = true;
+            else self->command = command;
+        } else if (type == CURLINFO_HEADER_IN && !line.empty()) {
+            self->answered = true;
+            self->lastError = line[0] == '4' || line[0] == '5' ? line : std::string();
+        }
         return 0;
     }
 };
+
+// What happened, in words, when the server refused something: by the
+// command it answered.
+std::string refusal(const Conversation& talk, const std::string& server) {
+    const std::string& c = talk.command;
+    if (c.empty()) return server + " refused the connection: " + talk.lastError;
+    if (c == "EHLO" || c == "HELO") return server + " refused the greeting: " + talk.lastError;
+    if (c == "MAIL") return server + " refused the sender: " + talk.lastError;
+    if (c == "RCPT") return server + " refused the recipient: " + talk.lastError;
+    if (c == "DATA") return server + " rejected the mail: " + talk.lastError;
+    if (c == "AUTH") return server + " refused the login: " + talk.lastError;
+    return server + " refused to go on: " + talk.lastError;
+}
+
+// How a transfer that failed ended, as libcurl tells it.
+struct Ending {
+    CURLcode code = CURLE_OK;
+    std::string url;
+    long limitMs = 0;
+    bool wholeMailSent = false;  // libcurl took the whole mail (it waits for the answer to its end)
+    bool connected = false;      // a connection to the server was made
+    long osErrno = 0;            // the system's error number of a failed connection
+};
+
+// The reason a Send failed, in words of what happened (libcurl's own words
+// go to the log).
+std::string failure(const Ending& end, const Conversation& talk, TransferCut& cut) {
+    const bool connected = end.connected || talk.answered;
+    const std::string server = "the mail server at " + end.url;
+    const std::string notSent = "The mail was not sent: ", maybeSent = "The mail may not have been sent: ";
+    const std::string limit = Seconds(end.limitMs);
+    if (cut.abandoned()) return notSent + "the Send was abandoned";
+    if (cut.timedOut() || end.code == CURLE_OPERATION_TIMEDOUT) {
+        if (end.wholeMailSent)
+            return maybeSent + server + " did not answer within " + limit +
+                   " after the whole mail was sent: it did not confirm the mail, and it may still deliver it";
+        if (!connected) return notSent + server + " could not be reached within " + limit;
+        return notSent + server + " did not answer within " + limit;
+    }
+    if (!talk.lastError.empty()) return notSent + refusal(talk, server);
+    const std::string system = end.osErrno ? std::string(" (") + std::strerror(static_cast<int>(end.osErrno)) + ")" : "";
+    switch (end.code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return notSent + end.url + " is not the address of a mail server (smtp://host:port or smtps://host:port)";
+        case CURLE_COULDNT_RESOLVE_HOST: return notSent + server + " could not be found: its name is not known";
+        case CURLE_COULDNT_CONNECT:
+            if (end.osErrno == ECONNREFUSED)
+                return notSent + server + " refused the connection: no mail server is listening there";
+            return notSent + server + " could not be reached" + system;
+        case CURLE_LOGIN_DENIED: return notSent + server + " refused the login";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CACERT_BADFILE: return notSent + "no secure connection could be made with " + server;
+        default: break;
+    }
+    // Any other end of a conversation in which the server refused nothing:
+    // it went away (libcurl calls that a failure to read or to send), or it
+    // said what no mail server says.
+    if (!connected) return notSent + server + " could not be reached" + system;
+    if (end.wholeMailSent)
+        return maybeSent + server + " closed the connection after the whole mail was sent, without confirming it";
+    if (end.code == CURLE_WEIRD_SERVER_REPLY && talk.answered)
+        return notSent + server + " answered in a way no mail server does";
+    return notSent + server + " closed the connection";
+}
 
 }  // namespace
 
@@ -203,9 +287,12 @@ void MailMessage::send(TransferCut& cut, const std::string& url) const {
 
     std::string unavailable;
     const curl::Api* lib = curl::api(&unavailable);
-    if (!lib) runtime::raise(kSendFailed, "Mail", "The mail could not be sent: " + unavailable);
+    if (!lib) {
+        std::fprintf(stderr, "dovetune: the mail was not sent: %s\n", unavailable.c_str());
+        runtime::raise(kSendFailed, "Mail", "The mail was not sent: the mail library (libcurl) could not be loaded");
+    }
     CURL* c = lib->easy_init();
-    if (!c) runtime::raise(kSendFailed, "Mail", "libcurl could not start a transfer");
+    if (!c) runtime::raise(kSendFailed, "Mail", "The mail was not sent: the mail library (libcurl) could not start");
     Upload upload{Compose(), 0};
     Conversation conversation;
     std::string from = "<" + Sender + ">";
@@ -236,6 +323,12 @@ void MailMessage::send(TransferCut& cut, const std::string& url) const {
     // the mail is accepted its answer changes nothing, and a server that
     // never gives it would hold the clean-up for minutes.
     bool accepted = code == CURLE_OK;
+    Ending ending{code, url, limits.totalTimeoutMs, upload.finished()};
+    if (!accepted) {
+        curl_off_t connectUs = 0;
+        ending.connected = lib->easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectUs) == CURLE_OK && connectUs > 0;
+        lib->easy_getinfo(c, CURLINFO_OS_ERRNO, &ending.osErrno);
+    }
     if (accepted)
         cut.stopReading();
     else
@@ -243,22 +336,11 @@ void MailMessage::send(TransferCut& cut, const std::string& url) const {
     lib->easy_cleanup(c);
     if (accepted) return;
 
-    std::string reason;
-    if (cut.abandoned()) {
-        reason = "The mail was not sent: the Send was abandoned";
-    } else if (cut.timedOut() || code == CURLE_OPERATION_TIMEDOUT) {
-        if (upload.finished())
-            reason = "The mail server at " + url + " timed out (no answer within " + Seconds(limits.totalTimeoutMs) +
-                     ") after the whole mail was sent: it did not confirm the mail, and it may still deliver it";
-        else
-            reason = "The mail could not be sent to " + url + ": the server timed out (no answer within " +
-                     Seconds(limits.totalTimeoutMs) + ")";
-    } else if (!conversation.lastError.empty()) {
-        reason = "The mail server answered: " + conversation.lastError;
-    } else {
-        reason = std::string("The mail could not be sent to ") + url + ": " + (*errorBuffer ? errorBuffer : lib->easy_strerror(code));
-    }
-    runtime::raise(kSendFailed, "Mail", reason);
+    // libcurl's own words, with system error numbers that mean nothing to
+    // a user, go to the log; the user reads what happened.
+    std::fprintf(stderr, "dovetune: the mail to %s was not sent: %s (libcurl error %d)\n", url.c_str(),
+                 *errorBuffer ? errorBuffer : lib->easy_strerror(code), static_cast<int>(code));
+    runtime::raise(kSendFailed, "Mail", failure(ending, conversation, cut));
 }
 
 MailSending::MailSending(MailMessage message, Done done) {

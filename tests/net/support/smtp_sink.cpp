@@ -101,13 +101,20 @@ void SmtpSink::serve(Connection& c) {
     bool started = false;
     // Falls silent when the script says so at this stage: true once the
     // client has gone.
-    auto stalls = [&](Stall stage) {
+    // Or closes the connection there: true when it does.
+    auto stops = [&](Stall stage) {
+        if (script_.close == stage) return true;
         if (script_.stall != stage) return false;
         c.waitForPeerClose(10000);
         return true;
     };
-    if (stalls(Stall::Greeting)) return;
-    c.send("220 sink.test ESMTP ready\r\n");
+    auto refused = [](const std::string& answer) { return answer.empty() || (answer[0] != '2' && answer[0] != '3'); };
+    if (stops(Stall::Greeting)) return;
+    c.send(script_.greeting + "\r\n");
+    if (refused(script_.greeting)) {
+        c.waitForPeerClose(10000);
+        return;
+    }
     for (;;) {
         std::string line = c.readLine();
         if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) break;
@@ -117,25 +124,27 @@ void SmtpSink::serve(Connection& c) {
             commands_.push_back(line);
         }
         if (startsNoCase(line, "EHLO") || startsNoCase(line, "HELO")) {
+            if (stops(Stall::Hello)) break;
             c.send("250-sink.test\r\n250 HELP\r\n");
         } else if (startsNoCase(line, "MAIL FROM:")) {
             mail.mailFrom = line.substr(10);
             started = true;
-            if (stalls(Stall::Mail)) break;
-            c.send("250 OK\r\n");
+            if (stops(Stall::Mail)) break;
+            c.send(script_.mailAnswer + "\r\n");
         } else if (startsNoCase(line, "RCPT TO:")) {
             mail.rcptTo = line.substr(8);
-            if (stalls(Stall::Rcpt)) break;
+            if (stops(Stall::Rcpt)) break;
             c.send(script_.rcptAnswer + "\r\n");
         } else if (startsNoCase(line, "DATA")) {
-            if (stalls(Stall::Data)) break;
-            c.send("354 End data with <CR><LF>.<CR><LF>\r\n");
+            if (stops(Stall::Data)) break;
+            c.send(script_.dataAnswer + "\r\n");
+            if (refused(script_.dataAnswer)) continue;
             mail.data = c.readData();
-            if (stalls(Stall::AfterData)) break;
-            mail.accepted = true;
-            c.send("250 OK queued\r\n");
+            if (stops(Stall::AfterData)) break;
+            mail.accepted = script_.endAnswer.rfind("250", 0) == 0;
+            c.send(script_.endAnswer + "\r\n");
         } else if (startsNoCase(line, "QUIT")) {
-            if (stalls(Stall::Quit)) break;
+            if (stops(Stall::Quit)) break;
             c.send("221 bye\r\n");
             break;
         } else if (startsNoCase(line, "RSET") || startsNoCase(line, "NOOP")) {

@@ -152,6 +152,17 @@ std::optional<FileIdentity> IdentityOf(std::string_view path);
 // old file untouched on failure.
 void WriteFileAtomically(std::string_view path, std::string_view bytes);
 
+// Raises when this user may not replace the file at path (resolved and its
+// links followed as AtomicFile does), before anything is written: 70 "<file>
+// could not be written (<why>)" when the file is marked read-only (its
+// owner's write permission is off, which binds root as it binds the owner,
+// as the read-only attribute does throughout this layer) or its permissions
+// or file system refuse this process; 75 "<file> could not be written (its
+// folder <folder> ...)" when the folder that holds it (or, when that is
+// missing, the nearest one there, where it would be made) is marked
+// read-only or refuses new files. A missing file is no refusal.
+void RefuseReadOnly(std::string_view path);
+
 // A file replaced as a whole: written to a private temporary file in the
 // target's folder (the link's target's folder when the path is a symbolic
 // link), then flushed, named and renamed over it by commit(). The temporary

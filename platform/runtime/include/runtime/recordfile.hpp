@@ -22,8 +22,10 @@
 // damaged file is never overwritten before a copy of it is kept beside it
 // ("settings.damaged", then "settings.damaged.1" ...); a cut store is written
 // whole again at the first update, whether or not it changes a record. A file that is there
-// but cannot be read (its permissions, a folder in its place, a read error)
-// is never replaced: the update fails and the file stays byte for byte.
+// but cannot be read (its permissions, a folder in its place, a read error),
+// or that the user may not write (made read-only, by itself or its folder,
+// for root as for its owner), is never replaced: an update that would change
+// it fails and the file stays byte for byte.
 
 #include <functional>
 #include <mutex>

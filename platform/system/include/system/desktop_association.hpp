@@ -7,8 +7,11 @@
 // Both files are replaced atomically and as one step: when mimeapps.list
 // cannot be written, the desktop entry is left (or put back) as it was, byte
 // for byte, or left out when there was none, so the desktop holds the whole
-// registration or none of it. update-desktop-database is run on the
-// applications folder when it is installed.
+// registration or none of it. A file that needs no change is not written;
+// one the user may not write (made read-only, by itself or its folder, for
+// root as for its owner) stops the registration before anything is written.
+// update-desktop-database is run on the applications folder when it is
+// installed.
 
 #include <string>
 #include <string_view>
@@ -29,7 +32,8 @@ std::vector<std::string> MimeTypesOfExtension(std::string_view ext);
 // desktop's default for the extension's MIME types, with the icon (a path,
 // or empty for none). An extension without types changes nothing. Raises
 // runtime::Error, naming the file and the reason, when a file cannot be
-// read or written (a file there that cannot be read is never replaced).
+// read or written (a file there that cannot be read, or may not be written,
+// is never replaced).
 void MakeDesktopDefault(std::string_view program, std::string_view icon, std::string_view ext);
 
 std::string DesktopEntryPath();  // $XDG_DATA_HOME/applications/dovetune.desktop

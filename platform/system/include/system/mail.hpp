@@ -53,8 +53,11 @@ public:
 
     // Sends the message and returns once the server has taken it. Raises
     // runtime::Error (number 5 for a message refused before sending, else
-    // -2147220973, the original's "transport failed to connect") with the
-    // reason: the server's answer, or libcurl's.
+    // -2147220973, the original's "transport failed to connect") saying in
+    // words what happened: the server could not be found, refused the
+    // connection, did not answer within the limit, closed the connection, or
+    // refused the sender, a recipient or the mail (with its answer, "550
+    // ..."). libcurl's own wording goes to standard error.
     void Send();
 
     // The whole message as sent after the DATA command (headers, empty line,

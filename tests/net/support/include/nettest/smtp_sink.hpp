@@ -41,6 +41,7 @@ public:
     enum class Stall {
         None,
         Greeting,   // accepts the connection and sends no greeting
+        Hello,      // greets, then no answer to EHLO or HELO
         Mail,       // no answer to MAIL FROM
         Rcpt,       // no answer to RCPT TO
         Data,       // no answer to DATA
@@ -50,6 +51,13 @@ public:
     struct Script {
         std::string rcptAnswer = "250 OK";  // e.g. "550 5.1.1 No such user here"
         Stall stall = Stall::None;
+        // Where the server closes the connection instead of answering (a
+        // stage as for stall: Greeting closes it before any greeting).
+        Stall close = Stall::None;
+        std::string greeting = "220 sink.test ESMTP ready";  // e.g. "554 no service"
+        std::string mailAnswer = "250 OK";                   // to MAIL FROM
+        std::string dataAnswer = "354 End data with <CR><LF>.<CR><LF>";
+        std::string endAnswer = "250 OK queued";  // to the end of the data; 250 accepts the mail
     };
     SmtpSink();
     explicit SmtpSink(Script script);
