@@ -144,6 +144,19 @@ void Form2::restoreSavedPlaylist() {
             names[i] = runtime::cp1252::decode(names[i]);
         paths[i] = std::move(path);
     }
+    // A player stopped between its two files (killed, or crashed) leaves its
+    // paths beside the lines of an earlier exit, its own or another player's,
+    // often as many. A line that does not name the file of its path is made
+    // anew from the path, as the builder makes it; a line that does is kept
+    // as saved, so that a long list shows at once.
+    bool remade = false;
+    if (names.size() == paths.size())
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            step([&] {
+                if (LineNamesFile(names[i], paths[i])) return;
+                names[i] = DisplayLine(paths[i]);
+                remade = true;
+            });
     step([&] { List2.clear(); });
     step([&] { List1.clear(); });
     step([&] {
@@ -164,6 +177,9 @@ void Form2::restoreSavedPlaylist() {
     // Positions once the lists are complete (none without an entry); one
     // past the end is ignored.
     if (lstFiles.listCount() == 0) return;
+    // The saved positions are those of the earlier exit's lines: here they
+    // would select one line and make another entry the one that plays.
+    if (remade) return;
     step([&] { List2.setListIndex(runtime::CLng(get("List2", runtime::CStr(List2.listIndex())))); });
     step([&] { List1.setListIndex(runtime::CLng(get("List1", runtime::CStr(List1.listIndex())))); });
     step([&] { lstFiles.setListIndex(runtime::CLng(get("LstFiles", runtime::CStr(lstFiles.listIndex())))); });

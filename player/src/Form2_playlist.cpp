@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <limits>
+#include <string_view>
 
 #include "runtime/convert.hpp"
 #include "runtime/error.hpp"
@@ -59,6 +60,14 @@ std::string DisplayLine(const std::string& path) {
         // A file that cannot be measured still gets its line, with no size.
     }
     return TitleOf(path) + " - " + size;
+}
+
+bool LineNamesFile(const std::string& line, const std::string& path) {
+    const std::string head = TitleOf(path) + " - ";
+    if (!std::string_view(line).starts_with(head)) return false;
+    // A size text holds digits, separators and a unit, never a "-": a rest
+    // that holds one is the end of a longer title and its own size.
+    return line.find('-', head.size()) == std::string::npos;
 }
 
 void Form2::Timer3_Timer() {

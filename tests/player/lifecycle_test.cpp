@@ -232,6 +232,80 @@ TEST(StartUp, DifferingFilesAreRebuiltFromThePaths) {
     }
 }
 
+// A line that does not name the file of its path (the title before its size)
+// is another list's: a player stopped between its two writes leaves its
+// "Path.m3u" beside the "Name.m3u" of an earlier exit, often of as many
+// lines. Such a line is made from its path as the builder makes it; a line
+// that names its file is kept as saved, its size as it was. Every line then
+// plays the file it names, and the saved positions, which may be the other
+// list's, are used only when every line was kept.
+TEST(StartUp, LinesThatNameOtherFilesAreMadeFromThePaths) {
+    struct Entry {
+        std::string file;    // under the music folder
+        std::int64_t bytes;  // -1: the file is missing
+        std::string saved;   // its line in "Name.m3u"
+        bool kept;           // the saved line stays; else it is made from the path
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"another player's line beside one path", {{"trk02.mp3", 2000, "trk04 - 376.21 KB", false}}},
+        {"another player's lines beside as many paths",
+         {{"trk02.mp3", 2000, "trk04 - 376.21 KB", false}, {"trk04.mp3", 4000, "trk02 - 1.95 KB", false}}},
+        {"titles holding \" - \"",
+         {{"a.mp3", 1024, "a - b - 1 KB", false},
+          {"a - b.mp3", 1024, "a - b - 1 KB", true},
+          {"x.mp3", 1, "x - - 1 Bytes", false},
+          {"x -.mp3", 1, "x - - 1 Bytes", true}}},
+        {"extensions of other lengths",
+         {{"song.flac", 1536, "song - 1.5 KB", false},
+          {"tune.flac", 1536, "tune. - 1.5 KB", true},
+          {"clip.au", 5, "clip - 5 Bytes", false},
+          {"abc", 3, "abc - 3 Bytes", true}}},
+        {"missing files, shown without a size",
+         {{"gone.mp3", -1, "gone - ", true}, {"lost.mp3", -1, "gone - ", false}, {"here.mp3", 1, "lost - ", false}}},
+        {"names that are not UTF-8",
+         {{"caf\xE9.mp3", 1024, "caf\xE9 - 1 KB", true}, {"na\xEFve.mp3", 1024, "caf\xE9 - 1 KB", false}}},
+        {"lines that name their files, sizes out of date",
+         {{"grown.mp3", 5000, "grown - 1 KB", true}, {"gone.mp3", -1, "gone - 2 KB", true}}},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        Lines paths, saved, expected;
+        bool allKept = true;
+        for (const Entry& e : c.entries) {
+            paths.push_back(p.track(e.file, e.bytes));
+            saved.push_back(e.saved);
+            expected.push_back(e.kept ? e.saved : player::DisplayLine(paths.back()));
+            allKept = allKept && e.kept;
+        }
+        p.writeSavedPlaylist(paths, saved);
+        setFolder(p, "List2", "0");
+        setFolder(p, "List1", "0");
+        setFolder(p, "LstFiles", "0");
+        auto& f = p.start();
+        p.runBuilder();
+        EXPECT_EQ(Player::items(f.lstFiles), paths) << c.what;
+        EXPECT_EQ(Player::items(f.List1), expected) << c.what;
+        Lines sorted = Player::items(f.List2);
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected) << c.what;
+        EXPECT_EQ(f.List2.listIndex(), allKept ? 0 : -1) << c.what;
+        // A double click on each line plays the file it names.
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::string line = f.List1.list(static_cast<long>(i));
+            long at = -1;
+            for (long j = 0; j < f.List2.listCount() && at < 0; ++j)
+                if (f.List2.list(j) == line) at = j;
+            ASSERT_GE(at, 0) << c.what << ": " << line;
+            f.List2.doubleClickItem(at);
+            EXPECT_EQ(p.media->fileName(), paths[i]) << c.what << ": " << line;
+        }
+    }
+}
+
 TEST(StartUp, EmptyFilesGiveAnEmptyPlaylist) {
     Player p;
     p.writeSavedPlaylist({}, {});
@@ -599,6 +673,40 @@ TEST(StartUp, AStartWhileAnotherPlayerEndsReadsItsWholePair) {
     }
     EXPECT_EQ(exitStatus(other), 0);
     EXPECT_TRUE(written);
+}
+
+// A player killed between its two writes (SIGKILL at a logout's end, or a
+// crash) leaves its "Path.m3u" beside the "Name.m3u" of the exit before, of
+// as many lines: the next start lists each song with its own line.
+TEST(StartUp, APlayerKilledBetweenItsTwoWritesLeavesNoLineThatPlaysAnotherSong) {
+    Player p;
+    const std::string before = p.track("trk04.mp3", 385239), after = p.track("trk02.mp3", 2000);
+    p.writeSavedPlaylist({before}, {player::DisplayLine(before)});
+    int between[2];
+    ASSERT_EQ(pipe(between), 0);
+    const pid_t other = otherPlayer([&] {
+        close(between[0]);
+        auto& f = p.start();
+        p.fill({after});
+        runtime::detail::WatchNextReplace([&](runtime::detail::ReplaceStep step) {
+            if (step != runtime::detail::ReplaceStep::Renamed) return;
+            if (write(between[1], "x", 1) != 1) _exit(2);
+            pause();
+        });
+        f.unload();
+    });
+    close(between[1]);
+    char byte = 0;
+    const bool written = read(between[0], &byte, 1) == 1;  // its "Path.m3u" is written, not its "Name.m3u"
+    close(between[0]);
+    kill(other, SIGKILL);
+    EXPECT_EQ(exitStatus(other), 128 + SIGKILL);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(testsupport::readFile(p.app.file("Path.m3u")), after + "\r\n");
+    ASSERT_EQ(testsupport::readFile(p.app.file("Name.m3u")), "trk04 - 376.21 KB\r\n");
+    auto& f = p.start();
+    EXPECT_EQ(Player::items(f.lstFiles), Lines{after});
+    expectEachLinePlaysItsSong(p, f, "a start after the kill");
 }
 
 // Another player that holds the lock and never lets it go (stopped between

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -127,8 +128,12 @@ TEST(InfoBarOnScreen, AFramelessWindowShowingItsPictureBesideTheShapedMainWindow
 }
 
 // The remaining time is polled by a 1 ms timer that slows down between the
-// changes it finds: each second's step still shows, one second after the one
-// before, as the label's picture on screen.
+// changes it finds: each second's step still shows, as the label's picture
+// on screen, one second of the track after the one before. Each step is held
+// against the player's position when it was seen, not against the clock on
+// the wall: a loaded machine may show a step late to the test (and the next
+// one then early), but a step that shows the second the track is in, one
+// second after the step before, came neither early nor a second late.
 TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
     if (!testsupport::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
     testsupport::TempDir app, home;
@@ -148,24 +153,26 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
     auto& bar = forms::Get<player::Form4>();
     ASSERT_SOON(qt, main.MediaPlayer1.currentPosition() > 0.7);
 
-    using Clock = std::chrono::steady_clock;
     struct Step {
-        Clock::time_point at;
+        double seen;  // the track's position as the new text was seen
         std::string text;
         forms::Picture shown;
     };
     std::vector<Step> steps;
     std::string last = bar.Label4.caption();
     int slowestPace = 0;  // the longest wait the short timers' beat kept
-    const auto end = Clock::now() + std::chrono::milliseconds(4500);
-    while (Clock::now() < end) {
+    // Five steps come in five seconds of the track; the clock on the wall
+    // only bounds a wait for steps that never come.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kPatience);
+    while (steps.size() < 5 && main.MediaPlayer1.currentPosition() < 7.0 &&
+           std::chrono::steady_clock::now() < giveUp) {
         qt.processEvents(2);
         slowestPace = std::max(slowestPace, qt.beatPace());
         if (bar.Label4.caption() == last) continue;
+        const double seen = main.MediaPlayer1.currentPosition();
         last = bar.Label4.caption();
-        const auto at = Clock::now();
         testsupport::catchUp(qt);  // the label's widget took the caption
-        steps.push_back({at, last, qt.grabControl(bar.Label4)});
+        steps.push_back({seen, last, qt.grabControl(bar.Label4)});
     }
     ASSERT_GE(steps.size(), 4u);
     // While the track plays its position moves with no event to say so: the
@@ -184,14 +191,22 @@ TEST(InfoBarOnScreen, TheRemainingTimeStepsDownOnceASecondWhileAFilePlays) {
         int m = -1, s = -1;
         return std::sscanf(text.c_str(), " Remain %d : %d", &m, &s) == 2 ? m * 60 + s : -1;
     };
-    for (std::size_t i = 1; i < steps.size(); ++i) {
-        SCOPED_TRACE(steps[i].text);
-        EXPECT_EQ(seconds(steps[i].text), seconds(steps[i - 1].text) - 1);
-        const double apart = std::chrono::duration<double>(steps[i].at - steps[i - 1].at).count();
-        EXPECT_GT(apart, 0.7);
-        EXPECT_LT(apart, 1.3);
-        ASSERT_FALSE(steps[i].shown.empty());
-        EXPECT_FALSE(samePixels(steps[i].shown, steps[i - 1].shown));
+    // The whole seconds played, as the label rounds them: a step to the
+    // next one comes when the position passes the half second before it.
+    auto played = [](double position) { return std::lrint(position); };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.text + " seen at " + std::to_string(step.seen) + " s");
+        ASSERT_GE(seconds(step.text), 0);
+        // The step shows the second the track was in when it was seen: what
+        // remains and what was played add up to the same for every step.
+        EXPECT_EQ(seconds(step.text) + played(step.seen), seconds(steps[0].text) + played(steps[0].seen));
+        if (i == 0) continue;
+        // Once a second: no second skipped, none shown twice; with the sum
+        // above, each step came in the second of the track after the last one's.
+        EXPECT_EQ(seconds(step.text), seconds(steps[i - 1].text) - 1);
+        ASSERT_FALSE(step.shown.empty());
+        EXPECT_FALSE(samePixels(step.shown, steps[i - 1].shown));
     }
     main.unload();
     testsupport::catchUp(qt);

@@ -73,13 +73,19 @@ struct Installation {
     }
 };
 
-// SIGTERM (a logout, a shutdown) and SIGINT (Ctrl+C) close the program's
-// windows as the user would, first loaded first, so each saves what it keeps;
-// a window that stays open after that does not hold the program up. The
-// handler only writes a byte to a pipe; the closing runs in the event loop.
+// SIGTERM (a logout, a shutdown), SIGHUP (the session or the terminal gone;
+// logind sends it right after its SIGTERM) and SIGINT (Ctrl+C) close the
+// program's windows as the user would, first loaded first, so each saves what
+// it keeps; a window that stays open after that does not hold the program up.
+// The handler only writes a byte to a pipe; the closing runs in the event
+// loop. A SIGHUP the program was started to ignore (nohup) stays ignored.
+// Once a signal has come the program is ending, and the signals that follow
+// it change nothing up to the process's end.
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalled = 0;
 
 void onSignal(int) {
+    signalled = 1;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
@@ -88,6 +94,7 @@ class TerminationSignals {
 public:
     TerminationSignals() {
         if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        signalled = 0;
         notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
             char buf[16];
@@ -99,13 +106,21 @@ public:
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &sa, &oldTerm_);
-        ::sigaction(SIGINT, &sa, &oldInt_);
+        for (Caught& c : caught_) {
+            if (c.signal == SIGHUP) {
+                struct sigaction now {};
+                if (::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+            }
+            c.installed = ::sigaction(c.signal, &sa, &c.old) == 0;
+        }
     }
     ~TerminationSignals() {
         if (!notifier_) return;
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        ::sigaction(SIGINT, &oldInt_, nullptr);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        for (Caught& c : caught_)
+            if (c.installed) ::sigaction(c.signal, signalled ? &ignore : &c.old, nullptr);
         notifier_.reset();
         ::close(signalPipe[0]);
         ::close(signalPipe[1]);
@@ -124,9 +139,13 @@ private:
         });
         if (app.ended() || app.loadedForms().empty()) QCoreApplication::quit();
     }
+    struct Caught {
+        int signal;
+        bool installed = false;
+        struct sigaction old {};
+    };
     std::unique_ptr<QSocketNotifier> notifier_;
-    struct sigaction oldTerm_ {};
-    struct sigaction oldInt_ {};
+    Caught caught_[3] = {{SIGTERM}, {SIGHUP}, {SIGINT}};
 };
 
 }  // namespace

@@ -18,6 +18,11 @@ std::string TitleOf(const std::string& path);
 std::string SizeText(std::int64_t bytes);
 // The display line of a path; a file that cannot be measured gets "name - ".
 std::string DisplayLine(const std::string& path);
+// Whether a display line names the file of this path: the path's title,
+// " - " and a size text of any size, or none (the file may have grown or gone
+// since the line was made). A line whose title only begins with this one
+// ("a - b - 1 KB" beside a.mp3) names another file.
+bool LineNamesFile(const std::string& line, const std::string& path);
 // Every line of a playlist file as its bytes (undecoded: a path's bytes are
 // its name), each without its line end, read on the program-wide file
 // number 1; the end is tested before each line, so an empty file gives none.
