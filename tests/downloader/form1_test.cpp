@@ -436,6 +436,32 @@ TEST(Form1Progress, RunIsOfferedOnlyWhileTheTargetIsACompletedDownload) {
     }
 }
 
+// Download, pressed with the keyboard, keeps the focus through the
+// completion that disables it for a moment: the keyboard is not left on
+// Stop or Pause, whichever follows it in the build's tab order.
+TEST(Form1Progress, TheFocusStaysOnDownloadThroughTheCompletion) {
+    for (int build : {1, 2}) {
+        SCOPED_TRACE(build);
+        Downloader d(build);
+        Form1& f = *d.form;
+        const std::string body = payload(500);
+        ScriptedServer server([&](Connection& c) {
+            c.readHead();
+            c.send(head200(body.size()) + body);
+        });
+        f.show();
+        f.List1.clickItem(3);
+        f.txtFrom.setText(server.url("/x.mp3"));
+        f.Command1.setFocus();
+        f.Command1.click();
+        ASSERT_TRUE(d.waitForBytes(500));
+        d.tick(1000);
+        ASSERT_EQ(f.lblStatus.caption(), "Download Completed");
+        ASSERT_NE(f.activeControl(), nullptr);
+        EXPECT_EQ(f.activeControl()->name(), "Command1");
+    }
+}
+
 // ------------------------------------------------------------ bodies in chunks
 
 TEST(Form1Chunked, AnswerInChunksIsSavedAsItsDataAndCompletes) {
