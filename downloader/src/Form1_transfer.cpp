@@ -68,6 +68,9 @@ void Form1::Command1_Click() {
         forms::MsgBox("\"" + name + "\" cannot name a file.", forms::vbCritical, kFailedTitle);
         return;
     }
+    // Run opens the file txtTo names only once it is a completed download:
+    // from here until this one completes, it is not.
+    step([&] { cmdRun.setEnabled(false); });
     step([&] { txtTo.setText(mediaFolder() + "/" + *fileName); });
     // A fresh download carries nothing over from an earlier or paused one.
     step([&] { Reset(); });

@@ -378,6 +378,90 @@ TEST(Form1Progress, WithoutALengthTheClosedConnectionGivesTheSize) {
     EXPECT_TRUE(d.messages().empty());
 }
 
+// Run opens the file that txtTo names only while that file is a completed
+// download: a second Download takes Run away at once, and a second download
+// that fails or is stopped never gives it back, whatever the figures of the
+// first one still read.
+TEST(Form1Progress, RunIsOfferedOnlyWhileTheTargetIsACompletedDownload) {
+    const std::string first = payload(4000, 1), second = payload(3000, 2);
+    const std::size_t twoChunks = 2 * (5 + 1000 + 2);
+    struct Case {
+        const char* what;
+        std::string answer;  // the second download's answer
+        bool serverCloses;   // else the connection stays until the window ends it
+        bool stop;           // the user presses Stop once 1000 bytes are in
+        const char* message;
+    };
+    const Case cases[] = {
+        {"chunks cut inside a chunk", kChunkedHead + inChunks(second, 1000).substr(0, twoChunks + 5 + 500), true, false,
+         "The connection closed before the file was complete.|16|Download Failed"},
+        {"a length the connection falls short of", head200(second.size()) + second.substr(0, 1200), true, false,
+         "The connection closed before the file was complete.|16|Download Failed"},
+        {"stopped", head200(second.size()) + second.substr(0, 1000), false, true, "Transfer Aborted!|48|Aborted"},
+        {"refused with a status", "HTTP/1.0 503 Service Unavailable\r\nContent-Type: text/plain\r\n\r\nbusy", true,
+         false, "The server answered \"HTTP/1.0 503 Service Unavailable\".|16|Download Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Downloader d;
+        Form1& f = *d.form;
+        ScriptedServer server([&](Connection& conn) {
+            conn.readHead();
+            conn.send(conn.index() == 0 ? kChunkedHead + inChunks(first, 1000) : c.answer);
+            if (conn.index() > 0 && !c.serverCloses) conn.waitForPeerClose();
+        });
+        d.download(server.url("/x.mp3"), 3);
+        ASSERT_TRUE(d.waitFor([&] { return f.st.sngFileSize > 0; }));
+        d.tick(1000);
+        ASSERT_EQ(f.lblStatus.caption(), "Download Completed");
+        ASSERT_TRUE(f.cmdRun.enabled());
+        const std::string whole = d.target();
+
+        d.download(server.url("/x.mp3"), 5);
+        EXPECT_FALSE(f.cmdRun.enabled()) << "at once: the new target is no completed download";
+        d.expectMessages(1);
+        if (c.stop) {
+            ASSERT_TRUE(d.waitForBytes(1000));
+            f.Command3.click();
+        }
+        ASSERT_TRUE(d.waitFor([&] { return !d.messages().empty(); }));
+        EXPECT_EQ(d.messages(), (std::vector<std::string>{c.message}));
+        d.tick(3000);
+        EXPECT_FALSE(f.cmdRun.enabled());
+        f.cmdRun.click();
+        f.typeKey('R', forms::vbAltMask);
+        EXPECT_TRUE(d.opened.empty()) << d.opened.front();
+        EXPECT_TRUE(!testsupport::exists(d.target()) || d.saved() != second) << "the second file is not whole";
+        EXPECT_TRUE(testsupport::readFile(whole) == first);
+    }
+}
+
+// Download, pressed with the keyboard, keeps the focus through the
+// completion that disables it for a moment: the keyboard is not left on
+// Stop or Pause, whichever follows it in the build's tab order.
+TEST(Form1Progress, TheFocusStaysOnDownloadThroughTheCompletion) {
+    for (int build : {1, 2}) {
+        SCOPED_TRACE(build);
+        Downloader d(build);
+        Form1& f = *d.form;
+        const std::string body = payload(500);
+        ScriptedServer server([&](Connection& c) {
+            c.readHead();
+            c.send(head200(body.size()) + body);
+        });
+        f.show();
+        f.List1.clickItem(3);
+        f.txtFrom.setText(server.url("/x.mp3"));
+        f.Command1.setFocus();
+        f.Command1.click();
+        ASSERT_TRUE(d.waitForBytes(500));
+        d.tick(1000);
+        ASSERT_EQ(f.lblStatus.caption(), "Download Completed");
+        ASSERT_NE(f.activeControl(), nullptr);
+        EXPECT_EQ(f.activeControl()->name(), "Command1");
+    }
+}
+
 // ------------------------------------------------------------ bodies in chunks
 
 TEST(Form1Chunked, AnswerInChunksIsSavedAsItsDataAndCompletes) {

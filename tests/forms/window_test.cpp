@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,112 @@ TEST_F(Window, TabAndTheFirstFocusPassOverWhatIsCoveredOrBeyond) {
     ASSERT_FALSE(f.takesTab(f.Under));
     f.Under.zOrder(0);
     EXPECT_TRUE(f.takesTab(f.Under));
+}
+
+forms::Control& byName(forms::Form& f, const std::string& name) {
+    for (forms::Control* c : f.controls())
+        if (c->name() == name) return *c;
+    throw std::runtime_error("no control " + name);
+}
+
+std::string focusName(const forms::Form& f) { return f.activeControl() ? f.activeControl()->name() : "(none)"; }
+
+// A focused control that is disabled or hidden (itself or its container)
+// hands the focus on as Tab would: to the next stop the user sees (a
+// Download button disabled while it fetches, under a side panel that covers
+// the boxes after it in the order), and to none rather than to a box the
+// user cannot see.
+TEST_F(Window, TheFocusLeavingADisabledOrHiddenControlGoesToTheNextStopInView) {
+    struct Case {
+        const char* what;
+        bool panelShown;
+        const char* focused;
+        const char* gone;  // disabled, or hidden
+        bool hide;
+        std::vector<const char*> disabledBefore;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"disabled, the boxes after it under the panel", true, "Edge", "Edge", false, {}, "Plain"},
+        {"hidden, the boxes after it under the panel", true, "Edge", "Edge", true, {}, "Plain"},
+        {"disabled, nothing covering", false, "Edge", "Edge", false, {}, "Inner"},
+        {"its container hidden", false, "Inner", "Holder", true, {}, "Plain"},
+        {"its container disabled", false, "Inner", "Holder", false, {}, "Plain"},
+        {"no other stop in view", true, "Edge", "Edge", false, {"Plain", "InPanel"}, "(none)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = forms::Get<Panels>();
+        f.Panel.setVisible(c.panelShown);
+        f.show();
+        byName(f, c.focused).setFocus();
+        for (const char* name : c.disabledBefore) byName(f, name).setEnabled(false);
+        ASSERT_EQ(focusName(f), c.focused);
+        if (c.hide)
+            byName(f, c.gone).setVisible(false);
+        else
+            byName(f, c.gone).setEnabled(false);
+        EXPECT_EQ(focusName(f), c.want);
+        f.unload();
+    }
+}
+
+// The control that handed the focus on takes it back when it is enabled or
+// shown again, unless the focus was placed anew meanwhile: by Tab, a click
+// or a key of the user's, or by the program. Another control enabled, or the
+// window coming back to the front, is no such move.
+TEST_F(Window, TheFocusComesBackToItsControlWhenNobodyPlacedItAnew) {
+    struct Case {
+        const char* what;
+        bool hide;  // Edge is hidden and shown, else disabled and enabled
+        std::function<void(Panels&)> meanwhile;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](Panels&) {}, "Edge"},
+        {"nothing, hidden and shown", true, [](Panels&) {}, "Edge"},
+        {"the window back to the front", false, [](Panels& f) { f.userFocus(f.activeControl()); }, "Edge"},
+        {"another control disabled and enabled", false,
+         [](Panels& f) {
+             f.InPanel.setEnabled(false);
+             f.InPanel.setEnabled(true);
+         },
+         "Edge"},
+        {"Tab", false, [](Panels& f) { f.tabToNext(); }, "InPanel"},
+        {"Tab round to where it was", false,
+         [](Panels& f) {
+             f.tabToNext();
+             f.tabToNext();
+         },
+         "Plain"},
+        {"a click where it was", false, [](Panels& f) { f.Plain.click(); }, "Plain"},
+        {"a key typed where it was", false, [](Panels& f) { f.typeKey('A', 0, 'a'); }, "Plain"},
+        {"the user's click elsewhere (backend)", false, [](Panels& f) { f.userFocus(&f.InPanel); }, "InPanel"},
+        {"SetFocus by the program", false, [](Panels& f) { f.InPanel.setFocus(); }, "InPanel"},
+        {"where it was disabled in turn", false, [](Panels& f) { f.Plain.setEnabled(false); }, "Edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& f = forms::Get<Panels>();
+        f.show();
+        f.Edge.setFocus();
+        c.hide ? f.Edge.setVisible(false) : f.Edge.setEnabled(false);
+        ASSERT_EQ(focusName(f), "Plain");
+        c.meanwhile(f);
+        c.hide ? f.Edge.setVisible(true) : f.Edge.setEnabled(true);
+        EXPECT_EQ(focusName(f), c.want);
+        EXPECT_EQ(f.focusReturnsTo(), nullptr) << "nothing waits any more";
+        f.unload();
+    }
+    // A container shown again gives the focus back to the control it holds.
+    auto& f = forms::Get<Panels>();
+    f.Panel.setVisible(false);
+    f.show();
+    f.Inner.setFocus();
+    f.Holder.setVisible(false);
+    ASSERT_EQ(focusName(f), "Plain");
+    f.Holder.setVisible(true);
+    EXPECT_EQ(focusName(f), "Inner");
 }
 
 TEST_F(Window, SetFocusOnAHiddenFormOrControlIsError5) {

@@ -523,6 +523,75 @@ TEST(ScreenKeys, TabPassesOverAButtonACoveringPanelHides) {
     f.unload();
 }
 
+// A button that disables itself while it works (a download), a box in view
+// after it, and a box beyond the client area between them in tab order,
+// which Qt's own chain of widgets would pass the focus to.
+struct Working : forms::Form {
+    forms::CommandButton cmdGo{*this, "cmdGo"};
+    forms::TextBox Beyond{*this, "Beyond"};
+    forms::TextBox Text1{*this, "Text1"};
+    int presses = 0;
+    Working() : Form("Working") {
+        setCaption("Working");
+        setClientSize(300 * 15, 120 * 15);
+        move(40 * 15, 40 * 15);
+        cmdGo.setCaption("Go");
+        cmdGo.setRectTwips(10 * 15, 10 * 15, 80 * 15, 25 * 15);
+        Beyond.setText("");
+        Beyond.setRectTwips(10 * 15, 200 * 15, 100 * 15, 21 * 15);
+        Text1.setText("");
+        Text1.setRectTwips(10 * 15, 50 * 15, 150 * 15, 21 * 15);
+        cmdGo.Click = [this] {
+            ++presses;
+            cmdGo.setEnabled(false);
+        };
+    }
+};
+
+// The keyboard after the focused button disables itself: the focus waits on
+// the next stop in view, Qt's widget focus with it, so that typed keys go
+// there (or, with no stop in view, to no box at all); the focus comes back
+// to the button when it is enabled again, unless the user typed or moved it
+// meanwhile, and Enter presses it again.
+TEST(ScreenKeys, AButtonThatDisablesItselfLeavesTheFocusInViewAndTakesItBack) {
+    auto& f = forms::Get<Working>();
+    f.show();
+    f.zOrder(0);
+    focusOn(f.cmdGo);
+    press(f, forms::vbKeySpace, 0, " ");
+    ASSERT_EQ(f.presses, 1);
+    testsupport::catchUp(screen());
+    EXPECT_EQ(f.activeControl(), &f.Text1);
+    EXPECT_EQ(screen().focusedControl(), &f.Text1) << "Qt's focus follows the model, past the box beyond";
+    if (const char* dir = std::getenv("DOVETUNE_SCREENSHOT_DIR"); dir && *dir)
+        screen().grabScreen(std::string(dir) + "/working-focus-handed-on.png");
+    f.cmdGo.setEnabled(true);
+    testsupport::catchUp(screen());
+    EXPECT_EQ(screen().focusedControl(), &f.cmdGo) << "back on the button";
+    press(f, forms::vbKeyReturn, 0, "\r");
+    ASSERT_EQ(f.presses, 2);
+    testsupport::catchUp(screen());
+    press(f, 'A', 0, "a");
+    f.cmdGo.setEnabled(true);
+    testsupport::catchUp(screen());
+    EXPECT_EQ(screen().focusedControl(), &f.Text1) << "the user typed there: the focus stays";
+    EXPECT_EQ(f.Text1.text(), "a");
+    // With no stop in view but the button, the keys reach no box.
+    f.Text1.setEnabled(false);
+    focusOn(f.cmdGo);
+    press(f, forms::vbKeySpace, 0, " ");
+    ASSERT_EQ(f.presses, 3);
+    testsupport::catchUp(screen());
+    EXPECT_EQ(f.activeControl(), nullptr);
+    EXPECT_EQ(screen().focusedControl(), nullptr);
+    press(f, 'B', 0, "b");
+    EXPECT_EQ(f.Beyond.text(), "");
+    f.cmdGo.setEnabled(true);
+    testsupport::catchUp(screen());
+    EXPECT_EQ(screen().focusedControl(), &f.cmdGo);
+    f.unload();
+}
+
 TEST(ScreenKeys, EnterPressesTheFocusedButtonOnceOrTheDefaultEscapeTheCancel) {
     Keys& f = showKeys();
     int boxKeys = 0;

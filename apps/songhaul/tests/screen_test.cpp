@@ -2,14 +2,17 @@
 // the keyboard alone: Tab visits every tab stop in order and comes round,
 // through the multi-line header box too; and a whole download done with
 // keys only (Tab to the catalogue, an arrow to a line, Tab to Download,
-// Enter) against a local server; and the window's icon. One Qt session
-// serves the three builds.
+// Enter) against a local server, the focus kept on Download through its
+// completion, Run by its access key, and Download again, which takes Run
+// away at once; and the window's icon. One Qt session serves the three
+// builds.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,8 @@ void keyboardRun(int build) {
     ::mkdir((dir.path() + "/Media").c_str(), 0755);
     ASSERT_EQ(::symlink(SONGHAUL_PICTURES, (dir.path() + "/songhaul").c_str()), 0);
     downloader::SetBuild(build);
+    std::vector<std::string> opened;
+    downloader::SetShellOpener([&](const std::string& target) { opened.push_back(target); });
     std::string body(50000, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 13 + i / 241 + build);
     nettest::ScriptedServer server([&](nettest::Connection& c) {
@@ -104,8 +109,29 @@ void keyboardRun(int build) {
     press(form, forms::vbKeyReturn, 0, "\r");
     ASSERT_SOON(qt, form.lblStatus.caption() == "Download Completed")
         << form.lblStatus.caption();
-    EXPECT_EQ(testsupport::readFile(dir.path() + "/Media/" + form.List1.list(line) + ".mp3"), body);
+    const std::string target = dir.path() + "/Media/" + form.List1.list(line) + ".mp3";
+    EXPECT_EQ(testsupport::readFile(target), body);
     EXPECT_EQ(server.connections(), 1) << "Enter pressed Download once";
+    // Download was disabled for a moment as the download completed: the
+    // keyboard is back on it, not left on the control after it.
+    testsupport::catchUp(qt);
+    EXPECT_EQ(nameOf(qt.focusedControl()), "Command1");
+    EXPECT_EQ(nameOf(form.activeControl()), "Command1");
+    ASSERT_TRUE(form.cmdRun.enabled());
+    if (const char* shots = std::getenv("DOVETUNE_SCREENSHOT_DIR"); shots && *shots)
+        qt.grabScreen(std::string(shots) + "/songhaul" + std::to_string(build) + "-completed.png");
+    press(form, 'R', forms::vbAltMask, "r");
+    EXPECT_EQ(opened, std::vector<std::string>{target});
+    EXPECT_EQ(nameOf(qt.focusedControl()), "cmdRun");
+    // Download again: Run goes at once, and comes back with the completion.
+    ASSERT_TRUE(tabTo(form, form.Command1)) << nameOf(qt.focusedControl());
+    ASSERT_TRUE(qt.pressKey(form, forms::vbKeyReturn, 0, "\r"));  // the press alone: no waiting
+    EXPECT_FALSE(form.cmdRun.enabled());
+    ASSERT_SOON(qt, form.cmdRun.enabled());
+    EXPECT_EQ(server.connections(), 2);
+    testsupport::catchUp(qt);
+    EXPECT_EQ(nameOf(qt.focusedControl()), "Command1");
+    downloader::SetShellOpener({});
     form.unload();
     testsupport::catchUp(qt);
 }

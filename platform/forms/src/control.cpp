@@ -143,7 +143,10 @@ void Control::setVisible(bool v) {
     if (b_.visible == v) return;
     b_.visible = v;
     changed(Prop::Visible);
-    if (!v) form_->controlCannotFocus(this);
+    if (v)
+        form_->controlMayFocusAgain(this);
+    else
+        form_->controlCannotFocus(this);
 }
 
 bool Control::effectivelyVisible() const {
@@ -159,7 +162,10 @@ void Control::setEnabled(bool v) {
     }
     b_.enabled = v;
     changed(Prop::Enabled);
-    if (!v) form_->controlCannotFocus(this);
+    if (v)
+        form_->controlMayFocusAgain(this);
+    else
+        form_->controlCannotFocus(this);
     enabledChanged();
 }
 

@@ -87,6 +87,7 @@ void Form::removeControl(Control* c) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
     tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), c), tabOrder_.end());
     if (active_ == c) active_ = nullptr;
+    if (focusReturn_ == c) focusReturn_ = nullptr;
     if (peer_) peer_->controlRemoved(*c);
 }
 
@@ -220,6 +221,7 @@ void Form::finishUnload() {
     auto& app = Application::instance();
     visible_ = false;
     active_ = nullptr;
+    focusReturn_ = nullptr;
     peer_.reset();
     app.releaseHandle(hwnd_);
     hwnd_ = 0;
@@ -240,6 +242,7 @@ void Form::discard(bool destroying) {
     auto& app = Application::instance();
     visible_ = false;
     active_ = nullptr;
+    focusReturn_ = nullptr;
     peer_.reset();
     app.releaseHandle(hwnd_);
     hwnd_ = 0;
@@ -499,6 +502,9 @@ bool Form::activateAccessKey(int key) {
 
 bool Form::keyDown(int keyCode, int shift) {
     if (!loaded_) return false;
+    // A key typed where the focus was handed on puts the user to work there:
+    // the control that left it no longer takes it back.
+    if (active_) focusReturn_ = nullptr;
     if (Menu* m = findShortcut(keyCode, shift)) {
         m->choose();
         return true;
@@ -583,6 +589,9 @@ void Form::typeText(const std::string& text) {
 // ---- focus ----
 
 void Form::setActive(Control* c) {
+    // The focus is placed anew: nothing waits to take it back.
+    focusReturn_ = nullptr;
+    ++focusPlacements_;
     if (c == active_) return;
     Control* old = active_;
     active_ = c;
@@ -593,6 +602,7 @@ void Form::setActive(Control* c) {
 
 void Form::userFocus(Control* c) {
     if (c && &c->form() != this) return;
+    if (c && c == active_) return;
     setActive(c);
 }
 
@@ -605,7 +615,9 @@ void Form::focusFirst() {
         }
 }
 
-void Form::focusAfter(Control* from) {
+// The next control in tab order that can take the focus; with inViewOnly,
+// the next stop that Tab would reach, which the user sees.
+void Form::focusAfter(Control* from, bool inViewOnly) {
     syncTabOrder();
     auto it = std::find(tabOrder_.begin(), tabOrder_.end(), from);
     if (it == tabOrder_.end()) return;
@@ -613,7 +625,7 @@ void Form::focusAfter(Control* from) {
     std::size_t start = static_cast<std::size_t>(it - tabOrder_.begin());
     for (std::size_t k = 1; k < n; ++k) {
         Control* c = tabOrder_[(start + k) % n];
-        if (c->canFocus()) {
+        if (inViewOnly ? takesTab(*c) : c->canFocus()) {
             setActive(c);
             return;
         }
@@ -658,8 +670,9 @@ bool coveredAbove(const Control& below, const Area& a) {
 }
 }  // namespace
 
-bool Form::takesTab(Control& c) const {
-    if (!c.tabStop() || !c.canFocus()) return false;
+bool Form::takesTab(Control& c) const { return c.tabStop() && c.canFocus() && inView(c); }
+
+bool Form::inView(const Control& c) const {
     // What the user can see of the control, from its own container out to
     // the form: nothing when it lies beyond a container's area, or when a
     // sibling drawn above it (or above a container holding it) covers it.
@@ -678,14 +691,40 @@ bool Form::takesTab(Control& c) const {
     }
 }
 
+namespace {
+// Whether `inner` is `outer` or lies inside it.
+bool within(const Control& inner, const Control& outer) {
+    for (const Control* e = &inner; e; e = e->container().asControl())
+        if (e == &outer) return true;
+    return false;
+}
+}  // namespace
+
+// The focused control, or a container holding it, was disabled or hidden.
 void Form::controlCannotFocus(Control* c) {
-    if (active_ != c) return;
-    Control* before = active_;
-    focusAfter(c);
-    if (active_ == before) {
+    if (!active_ || !within(*active_, *c)) return;
+    Control* leaving = active_;
+    // An earlier control still waiting for the focus keeps its claim: the
+    // user has not moved the focus since it left.
+    Control* waiting = focusReturn_ ? focusReturn_ : leaving;
+    const unsigned long placements = focusPlacements_;
+    // As Tab would: never to a box that a side panel covers, nor to one that
+    // lies outside the window, where typing would change what nobody sees.
+    focusAfter(leaving, true);
+    if (active_ == leaving) {
         active_ = nullptr;
         if (peer_) peer_->focusChanged(nullptr);
     }
+    // Unless a GotFocus or LostFocus handler placed the focus elsewhere.
+    if (focusPlacements_ <= placements + 1) focusReturn_ = waiting;
+}
+
+// A control, or a container holding controls, was enabled or shown: the
+// control that left the focus comes back to it when it can.
+void Form::controlMayFocusAgain(Control* c) {
+    Control* back = focusReturn_;
+    if (!back || !within(*back, *c) || !back->canFocus() || !inView(*back)) return;
+    setActive(back);
 }
 
 // ---- mouse and drops on the surface ----

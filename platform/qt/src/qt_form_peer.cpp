@@ -402,7 +402,18 @@ void QtFormPeer::flushRestack() {
 }
 
 void QtFormPeer::focusChanged(Control* c) {
-    if (!c) return;
+    if (!c) {
+        // No control holds the focus, nor then does a control's widget (Qt
+        // hands a disabled widget's focus on along its own chain, which can
+        // end in a box the user cannot see): the window takes the keys,
+        // which reach the form.
+        QWidget* now = window ? window->focusWidget() : nullptr;
+        if (now && now != window.data()) {
+            Sync s(*this);
+            window->setFocus(focusReason);
+        }
+        return;
+    }
     auto it = widgets.find(c);
     if (it == widgets.end()) return;
     Sync s(*this);

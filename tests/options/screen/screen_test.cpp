@@ -6,13 +6,16 @@
 //
 // While a Send waits for a silent server, the contact window goes on
 // painting and taking keys, with Send greyed; the outcome comes back to it.
+// Send pressed with the keyboard leaves the keyboard on the next button
+// while it waits, and takes it back once the mail is out.
 //
 // DOVETUNE_SCREENSHOT_DIR keeps the screen grabs (page-1.png ... contact.png,
-// contact-sending.png).
+// contact-sending.png, contact-sending-by-keys.png, contact-sent-by-keys.png).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 
 #include "forms/forms.hpp"
 #include "formsqt/run.hpp"
+#include "nettest/scripted_server.hpp"
 #include "nettest/smtp_sink.hpp"
 #include "options/Contact.hpp"
 #include "options/frmTestControls.hpp"
@@ -258,6 +262,67 @@ TEST(OptionsScreen, TheContactWindowGoesOnWhileASendWaits) {
     ASSERT_SOON(qt, c.Command1.enabled());
     ASSERT_TRUE(qt.lastBox().has_value());
     EXPECT_NE(qt.lastBox()->text.find("may still deliver it"), std::string::npos) << qt.lastBox()->text;
+    c.unload();
+}
+
+TEST(OptionsScreen, SendPressedWithTheKeyboardKeepsTheKeyboardAndTakesItBack) {
+    Program p;
+    testsupport::TempDir dir;
+    formsqt::Session& qt = testsupport::qtScreen();
+    // A mail server that holds its answer to the first mail until let go.
+    nettest::Gate goOn;
+    std::atomic<bool> mailRead{false};
+    nettest::ScriptedServer smtp([&](nettest::Connection& c) {
+        c.send("220 ready\r\n");
+        for (;;) {
+            const std::string line = c.readLine();
+            if (line.empty()) return;
+            if (line.rfind("DATA", 0) == 0) {
+                c.send("354 go on\r\n");
+                c.readData();
+                mailRead = true;
+                if (c.index() == 0 && !goOn.wait()) return;
+                c.send("250 OK\r\n");
+            } else if (line.rfind("QUIT", 0) == 0) {
+                c.send("221 bye\r\n");
+                return;
+            } else {
+                c.send("250 OK\r\n");
+            }
+        }
+    });
+    testsupport::ScopedEnv url("DOVETUNE_SMTP_URL", "smtp://127.0.0.1:" + std::to_string(smtp.port()));
+    auto& c = forms::Get<options::Contact>();
+    c.show();
+    ASSERT_SOON(qt, qt.windowShown(c));
+    c.zOrder(0);
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &c.Combo1);
+    c.Text1.setText("jo@home.example");
+    for (int i = 0; i < 10 && qt.focusedControl() != &c.Command1; ++i) {
+        qt.pressKey(c, forms::vbKeyTab);
+        testsupport::catchUp(qt);
+    }
+    ASSERT_EQ(qt.focusedControl(), &c.Command1);
+    ASSERT_TRUE(qt.pressKey(c, forms::vbKeySpace, 0, " "));
+    EXPECT_FALSE(c.Command1.enabled());
+    ASSERT_SOON(qt, mailRead.load());
+    testsupport::catchUp(qt);
+    // Waiting: the keyboard is on the next button, in the model and on screen.
+    EXPECT_EQ(c.activeControl(), &c.Command2);
+    EXPECT_EQ(qt.focusedControl(), &c.Command2);
+    EXPECT_TRUE(qt.grabScreen(p.shot("contact-sending-by-keys.png", dir)));
+    goOn.open();
+    ASSERT_SOON(qt, c.Command1.enabled());
+    EXPECT_SOON_EQ(qt, qt.focusedControl(), &c.Command1);
+    EXPECT_EQ(c.activeControl(), &c.Command1);
+    testsupport::catchUp(qt);
+    EXPECT_TRUE(qt.grabScreen(p.shot("contact-sent-by-keys.png", dir)));
+    // Enter sends again, from where the keyboard came back to.
+    ASSERT_TRUE(qt.pressKey(c, forms::vbKeyReturn, 0, "\r"));
+    ASSERT_TRUE(smtp.waitForConnections(2));
+    ASSERT_SOON(qt, c.Command1.enabled());
+    EXPECT_SOON_EQ(qt, qt.focusedControl(), &c.Command1);
+    EXPECT_TRUE(c.isLoaded()) << "the keys never reached Exit";
     c.unload();
 }
 

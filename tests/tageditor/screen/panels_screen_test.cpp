@@ -3,8 +3,9 @@
 // picture, lyrics, notes and information panels in turn over the ID3v2
 // column; Tab reaches the panel's own controls and none that it covers, and
 // an attribute box ticked with Space writes the file. Download pressed with
-// Space leaves the window taking keys while the server waits, and shows the
-// picture once it has come.
+// Space leaves the window taking keys while the server waits (the focus on
+// the next stop in view), shows the picture once it has come, and gives the
+// focus back to Download unless it was moved meanwhile.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -171,10 +172,11 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     // keys and the bar moves meanwhile, Download waits disabled, and the
     // picture shows once it has come.
     const std::string picture = forms::encodeBmp(gradient(96, 96));
-    nettest::Gate goOn;
+    nettest::Gate goOn, goOnAgain;
     nettest::ScriptedServer server([&](nettest::Connection& c) {
         c.readHead();
-        if (goOn.wait(20000))
+        // The second download waits too; the third is answered at once.
+        if (c.index() >= 2 || (c.index() == 0 ? goOn : goOnAgain).wait(20000))
             c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(picture.size()) +
                    "\r\nConnection: close\r\n\r\n" + picture);
     });
@@ -184,6 +186,12 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
     ASSERT_SOON(qt, server.requests().size() == 1);
     EXPECT_FALSE(f.Command15.enabled());
+    // The keyboard left the disabled Download for the next stop in view, not
+    // for a box the panel covers.
+    testsupport::catchUp(qt);
+    ASSERT_NE(qt.focusedControl(), nullptr);
+    EXPECT_EQ(qt.focusedControl(), f.activeControl());
+    EXPECT_TRUE(f.takesTab(*qt.focusedControl())) << qt.focusedControl()->name();
     EXPECT_EQ(f.LabelProgress.caption(), "Please Wait For Few Seconds Trying To Cennect..");
     ASSERT_SOON(qt, f.ProgressBar1.value() >= 5);
     f.txtTitle.setFocus();
@@ -202,7 +210,34 @@ TEST(EditorPanelsScreen, TheCycleAndThePanelsByKeyboard) {
     EXPECT_EQ(f.ProgressBar1.value(), 100);
     EXPECT_EQ(f.Image4.picture().rgba(), gradient(96, 96).rgba());
     testsupport::catchUp(qt);
+    // The focus was placed on the title box meanwhile: it stays there.
+    EXPECT_EQ(f.activeControl(), &f.txtTitle);
+    EXPECT_EQ(qt.focusedControl(), &f.txtTitle);
     grab("9-artist-downloaded");
+
+    // Download pressed with the keyboard, the focus left alone: it waits on
+    // the next stop in view, and comes back to Download when the picture has
+    // come, so Enter fetches again.
+    for (int i = 0; i < 40 && f.activeControl() != &f.Command15; ++i) ASSERT_TRUE(qt.pressKey(f, forms::vbKeyTab));
+    ASSERT_SOON_EQ(qt, qt.focusedControl(), &f.Command15);
+    ASSERT_TRUE(qt.pressKey(f, forms::vbKeySpace, 0, " "));
+    ASSERT_SOON(qt, server.requests().size() == 2);
+    testsupport::catchUp(qt);
+    ASSERT_NE(f.activeControl(), nullptr);
+    EXPECT_NE(f.activeControl(), &f.Command15);
+    EXPECT_EQ(qt.focusedControl(), f.activeControl());
+    EXPECT_TRUE(f.takesTab(*f.activeControl())) << f.activeControl()->name();
+    grab("10-artist-download-waiting-focus-handed-on");
+    goOnAgain.open();
+    ASSERT_SOON(qt, f.Command15.enabled());
+    EXPECT_SOON_EQ(qt, qt.focusedControl(), &f.Command15);
+    EXPECT_EQ(f.activeControl(), &f.Command15);
+    testsupport::catchUp(qt);
+    grab("11-artist-downloaded-focus-back");
+    ASSERT_TRUE(qt.pressKey(f, forms::vbKeyReturn, 0, "\r"));
+    ASSERT_SOON(qt, server.requests().size() == 3);
+    ASSERT_SOON(qt, f.Command15.enabled() && f.LabelProgress.caption() == "Picture downloaded.");
+    EXPECT_SOON_EQ(qt, qt.focusedControl(), &f.Command15);
 
     f.unload();
     runtime::App::setForTest("", {});

@@ -211,7 +211,16 @@ public:
 
     // ---- focus ----
     // The backend reports a focus change (nullptr: no control of this form).
+    // The control that already holds the focus taking it again (the window
+    // coming back to the front) is no move.
     void userFocus(Control* c);
+    // A focused control that is disabled or hidden (itself or a container
+    // holding it) hands the focus on as Tab would, to the next stop the user
+    // sees, or to none when there is no such stop. The focus comes back to it
+    // once it is enabled and shown again, so long as nobody placed the focus
+    // anew meanwhile (the user by Tab, a click or a key, the program by
+    // SetFocus). This is the control it would come back to, or nullptr.
+    Control* focusReturnsTo() const { return focusReturn_; }
     // Moves the focus to the next (or previous) control in tab order that
     // takes a Tab.
     void tabToNext(bool backward = false);
@@ -264,8 +273,10 @@ private:
     void resizeClient(float w, float h);
     void setActive(Control* c);
     void focusFirst();
-    void focusAfter(Control* c);
+    void focusAfter(Control* c, bool inViewOnly = false);
+    bool inView(const Control& c) const;
     void controlCannotFocus(Control* c);
+    void controlMayFocusAgain(Control* c);
     bool activateAccessKey(int key);
     bool requestUnload(int mode);
     void finishUnload();
@@ -282,6 +293,8 @@ private:
     std::vector<Control*> tabOrder_;
     std::vector<Menu*> menus_;
     Control* active_ = nullptr;
+    Control* focusReturn_ = nullptr;   // see focusReturnsTo
+    unsigned long focusPlacements_ = 0;  // counts setActive calls
 
     bool loaded_ = false;
     bool loading_ = false;
