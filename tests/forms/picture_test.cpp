@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/picture.hpp"
+#include "picturetest/picture_files.hpp"
 #include "runtime/error.hpp"
 #include "testsupport/support.hpp"
 #include "testsupport/errors.hpp"
@@ -32,6 +33,8 @@ TEST(Pictures, EveryFormatDecodes) {
     EXPECT_EQ(fromBmp.height(), 6);
     EXPECT_EQ(fromBmp.pixel(0, 0), forms::RGB(0, 0, 255));
     EXPECT_EQ(fromBmp.pixel(3, 5), forms::RGB(10, 200, 10));
+    // Rows stored top-down (a height below 0) show the same picture.
+    EXPECT_EQ(forms::decodePicture(picturetest::bmpFile(sample(), true)).rgba(), fromBmp.rgba());
     if (!testsupport::haveProgram("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
     for (const char* ext : {"png", "gif", "jpg"}) {
         std::string out = dir.file(std::string("skin.") + ext);

@@ -188,11 +188,13 @@ Picture decodePicture(std::string_view bytes) {
     } else {
         // The size stated in the header is checked before anything is decoded:
         // a few bytes of a damaged or hostile file may claim a picture of
-        // gigabytes.
+        // gigabytes. A BMP whose rows run top-down states a height below 0,
+        // and stb_image's header reader passes it on as it stands.
         int w = 0, h = 0, channels = 0;
         const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
         const int size = static_cast<int>(bytes.size());
-        if (stbi_info_from_memory(data, size, &w, &h, &channels) && sizeAllowed(w, h)) {
+        if (stbi_info_from_memory(data, size, &w, &h, &channels) &&
+            sizeAllowed(w, h < 0 ? -static_cast<long long>(h) : h)) {
             unsigned char* px = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
             if (px && sizeAllowed(w, h))
                 p = Picture::fromRgba(w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4));
