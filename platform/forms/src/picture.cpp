@@ -193,10 +193,10 @@ Lack pngMissing(std::string_view bytes) {
     return {};
 }
 
-// The most pixels the frames of one GIF may hold together to be checked:
-// each frame is decoded, and a few bytes of LZW codes can stand for many
-// pixels.
-constexpr long long kMaxCheckedGifPixels = 16 * kMaxPicturePixels;
+// The most pixels the frames of one GIF may hold together to be checked
+// (about a second's decoding): each frame is decoded, and a few bytes of LZW
+// codes can stand for many pixels.
+constexpr long long kMaxCheckedGifPixels = 4 * kMaxPicturePixels;
 
 struct GifReader {
     std::string_view bytes;
