@@ -113,6 +113,9 @@ TEST(Pictures, APictureCutShortIsToldFromAWholeOne) {
         {"bottom-up BMP", bmpFile(picture), true},
         {"top-down BMP", bmpFile(picture, true), true},
     };
+    // A JPEG cut in half, its end marker put back after the cut.
+    const std::string jpegHalfAndEnd = wholes[0].bytes.substr(0, wholes[0].bytes.size() / 2) + "\xFF\xD9";
+    ASSERT_NO_THROW(forms::decodePicture(jpegHalfAndEnd));
     // A 2 x 2 GIF whose codes stop after one pixel, its blocks and trailer whole.
     const std::string shortCodes =
         "GIF89a\x02\x00\x02\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
@@ -162,6 +165,7 @@ TEST(Pictures, APictureCutShortIsToldFromAWholeOne) {
         }
     }
     EXPECT_EQ(wholeness(shortCodes), "an image of the GIF ends early");
+    EXPECT_EQ(wholeness(jpegHalfAndEnd), "the JPEG's image data stops short");
     EXPECT_EQ(wholeness(wholes[0].bytes.substr(0, 1000)), "the JPEG data ends before its end marker");
     EXPECT_EQ(wholeness(wholes[3].bytes.substr(0, wholes[3].bytes.size() - 1)), "the PNG ends before its end chunk");
     EXPECT_EQ(wholeness(wholes[3].bytes.substr(0, 1000)), "the PNG ends before its end chunk");  // and decodes not

@@ -58,7 +58,11 @@ struct JpegState {
     jpeg_error_mgr err{};
     std::jmp_buf jump{};
     bool created = false;
-    bool* endedEarly = nullptr;  // set when the data runs out before the end marker
+    // What the decoder found missing, whether or not the picture decoded.
+    struct Gaps {
+        bool endedEarly = false;  // the bytes ran out before the end marker
+        bool scanCut = false;     // a scan's data stopped at a marker before it was complete
+    }* gaps = nullptr;
     std::vector<std::uint8_t> px;
     ~JpegState() {
         if (created) jpeg_destroy_decompress(&info);
@@ -68,20 +72,21 @@ struct JpegState {
 void jpegFail(j_common_ptr info) { std::longjmp(static_cast<JpegState*>(info->client_data)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-// Warnings about damaged data are counted, never printed. The one that says
-// the bytes ended early (the decoder then goes on as if the end marker had
-// come) is remembered.
+// Warnings about damaged data are counted, never printed. Those that say
+// data is missing (the decoder then fills the rest in grey) are remembered.
 void jpegWarning(j_common_ptr info, int level) {
     if (level >= 0) return;  // a trace message
-    if (info->err->msg_code == JWRN_JPEG_EOF) *static_cast<JpegState*>(info->client_data)->endedEarly = true;
+    auto* gaps = static_cast<JpegState*>(info->client_data)->gaps;
+    if (info->err->msg_code == JWRN_JPEG_EOF) gaps->endedEarly = true;
+    if (info->err->msg_code == JWRN_HIT_MARKER) gaps->scanCut = true;
     ++info->err->num_warnings;
 }
 
-// An empty picture when the bytes are no readable JPEG; endedEarly is set
-// when the data ran out before its end marker, whether or not it decoded.
-Picture decodeJpeg(std::string_view bytes, bool& endedEarly) {
+// An empty picture when the bytes are no readable JPEG; gaps tells what the
+// decoder found missing, whether or not it decoded.
+Picture decodeJpeg(std::string_view bytes, JpegState::Gaps& gaps) {
     auto st = std::make_unique<JpegState>();
-    st->endedEarly = &endedEarly;
+    st->gaps = &gaps;
     st->info.err = jpeg_std_error(&st->err);
     st->err.error_exit = jpegFail;
     st->err.emit_message = jpegWarning;
@@ -394,9 +399,12 @@ Picture decodePicture(std::string_view bytes, std::string* missing) {
     Picture p;
     Lack lack;
     if (startsWith(bytes, "\xFF\xD8\xFF")) {
-        bool endedEarly = false;
-        p = decodeJpeg(bytes, endedEarly);
-        if (endedEarly) lack = cutShort("the JPEG data ends before its end marker");
+        JpegState::Gaps gaps;
+        p = decodeJpeg(bytes, gaps);
+        if (gaps.endedEarly)
+            lack = cutShort("the JPEG data ends before its end marker");
+        else if (gaps.scanCut)
+            lack = damaged("the JPEG's image data stops short");
     } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
         p = decodePng(bytes);
         if (missing) lack = pngMissing(bytes);
