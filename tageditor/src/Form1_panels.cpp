@@ -60,15 +60,22 @@ bool isArtistPicture(const std::string& path) {
 // the image keeps what it showed.
 void showPicture(forms::Image& image, const std::string& path) { image.setPicture(forms::LoadPicture(path)); }
 
-// What a download may put in place of an artist's picture: a picture of a
-// kind the panel shows (BMP, GIF, JPEG, PNG). Runs on the download's thread.
+// What a download may put in place of an artist's picture: a whole picture
+// of a kind the panel shows (BMP, GIF, JPEG, PNG). The decoders show a
+// picture cut short, its missing part grey or left out, and an answer may be
+// cut where nothing at the HTTP level tells (a body that ends when the
+// connection closes, a length that stops short of the picture): only a
+// picture with every byte its format needs replaces the old one. Runs on the
+// download's thread.
 std::string pictureRefusal(std::string_view body) {
     if (body.empty()) return "not a picture (the answer was empty)";
+    std::string missing;
     try {
-        (void)forms::decodePicture(body);
+        (void)forms::decodePicture(body, &missing);
     } catch (const runtime::Error&) {
-        return "not a picture";
+        if (missing.empty()) return "not a picture";
     }
+    if (!missing.empty()) return "not a whole picture (" + missing + ")";
     return {};
 }
 

@@ -517,10 +517,12 @@ TEST_F(GstPlayer, AUrlServedOnThisMachinePlays) {
     EXPECT_GE(server.requests(), 1);
 }
 
-// An address whose server cannot be reached is named as such, not as a
-// stream that failed to decode: a port where nothing listens, and a server
-// that takes the connection and hangs up without a word.
-TEST_F(GstPlayer, AServerThatDoesNotAnswerIsNamedSo) {
+// An address whose server gives no HTTP answer is named as such, not as a
+// stream that failed to decode: a port where nothing listens refuses the
+// connection; a server that takes the connection and hangs up without a
+// word, and one that never answers at all (its connection waits in the
+// listening queue until the source gives up), did not answer.
+TEST_F(GstPlayer, AServerThatRefusesOrDoesNotAnswerIsNamedSo) {
     auto listening = [](sockaddr_in& addr) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         addr.sin_family = AF_INET;
@@ -543,8 +545,8 @@ TEST_F(GstPlayer, AServerThatDoesNotAnswerIsNamedSo) {
     player->setFileName(urlOf(closed));
     EXPECT_TRUE(runUntil([&] { return errors.size() == 1; }));
 
-    sockaddr_in silent{};
-    int fd = listening(silent);
+    sockaddr_in hangsUp{};
+    int fd = listening(hangsUp);
     std::atomic<bool> stop{false};
     std::thread hangUp([&] {
         while (!stop) {
@@ -552,14 +554,21 @@ TEST_F(GstPlayer, AServerThatDoesNotAnswerIsNamedSo) {
             if (::poll(&p, 1, 50) > 0) ::close(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
         }
     });
-    player->setFileName(urlOf(silent));
+    player->setFileName(urlOf(hangsUp));
     EXPECT_TRUE(runUntil([&] { return errors.size() == 2; }));
     stop = true;
     hangUp.join();
     ::close(fd);
+
+    sockaddr_in silent{};
+    int never = listening(silent);  // never accepted, never answered
+    player->setFileName(urlOf(silent));
+    EXPECT_TRUE(runUntil([&] { return errors.size() == 3; }, 50000));  // the source waits 15 s for a word
+    ::close(never);
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(errors, (std::vector<std::string>{"The server did not answer", "The server did not answer"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"The server refused the connection", "The server did not answer",
+                                                "The server did not answer"}));
     EXPECT_EQ(ends, 0);
     EXPECT_EQ(player->playState(), media::Stopped);
 }

@@ -18,6 +18,7 @@
 #include "../runtime/fs_test_support.hpp"
 #include "editor_fixture.hpp"
 #include "nettest/scripted_server.hpp"
+#include "picturetest/picture_files.hpp"
 #include "runtime/app.hpp"
 #include "runtime/filesystem.hpp"
 
@@ -415,61 +416,100 @@ void download(Panels& e) {
         << "the download did not end";
 }
 
-// A picture the panel shows: a JPEG where ImageMagick is at hand (cut short
-// it still decodes, so only its length tells it is not whole), else a BMP.
-std::string goodPicture() {
-    return jpegBytes().empty() ? bmpBytes(forms::RGB(20, 160, 220), 32) : jpegBytes();
+// A picture the panel shows, of some kilobytes, in each format it reads. Cut
+// short, the JPEG, the GIF and the BMP still decode (the JPEG's missing part
+// grey): only a check that every byte is there tells they are not whole.
+struct Served {
+    const char* format;
+    const char* type;
+    std::string bytes;
+};
+const std::vector<Served>& servedPictures() {
+    static const std::vector<Served> pictures = [] {
+        const forms::Picture p = picturetest::busyPicture(64, 48);
+        return std::vector<Served>{{"JPEG", "image/jpeg", picturetest::jpegFile(p)},
+                                   {"GIF", "image/gif", picturetest::gifFile({p})},
+                                   {"BMP", "image/bmp", picturetest::bmpFile(p)},
+                                   {"PNG", "image/png", picturetest::pngFile(p)}};
+    }();
+    return pictures;
 }
+std::string goodPicture() { return servedPictures().front().bytes; }
 
 }  // namespace
 
 // Every answer the server may give: while the fetch waits for it the windows
 // go on (Download returns at once and stays disabled, the main window plays
 // the entry double-clicked, the bar moves), and when it ends the file holds
-// the old picture byte for byte unless a complete 2xx answer of a picture
-// came, the label says which, and the panel shows the picture on disk.
+// the old picture byte for byte unless a complete 2xx answer of a whole
+// picture came, the label says which, and the panel shows the picture on
+// disk. A picture may be cut where nothing at the HTTP level tells: a body
+// that ends when the connection closes, a length that stops short of it.
 TEST(EditorPanels, OnlyAWholePictureReplacesTheOldOneAndTheWindowsGoOnMeanwhile) {
     const std::string old = bmpBytes(forms::RGB(200, 0, 0));
     const std::string good = goodPicture();
     const std::string html = "<html><body>No such picture.</body></html>\r\n";
     ASSERT_EQ(html.size(), 44u);
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(nettest::Connection&)> answer;  // after the test lets the server go on
         long limitMs;                                       // the fetch's time limit
-        bool replaced;
-        const char* says;  // a part of LabelProgress's text
+        const std::string* replacedBy;                      // the new picture, or none: the old one stays
+        const char* says;                                   // a part of LabelProgress's text
     };
-    const Case cases[] = {
-        {"silent", [](nettest::Connection& c) { c.waitForPeerClose(10000); }, 1000, false, "timed out"},
+    std::vector<Case> cases = {
+        {"silent", [](nettest::Connection& c) { c.waitForPeerClose(10000); }, 1000, nullptr, "timed out"},
         {"trickle",
          [&](nettest::Connection& c) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(good.size()) + "\r\n\r\n");
              for (char byte : good)  // one byte a second
                  if (!c.send(std::string(1, byte)) || c.waitForPeerClose(1000)) break;
          },
-         2500, false, "timed out"},
-        {"empty", [](nettest::Connection& c) { c.send(answer("200 OK", "")); }, 30000, false, "not a picture"},
+         2500, nullptr, "timed out"},
+        {"empty", [](nettest::Connection& c) { c.send(answer("200 OK", "")); }, 30000, nullptr, "not a picture"},
         {"HTML page",
          [&](nettest::Connection& c) { c.send(answer("200 OK", html, "Content-Type: text/html\r\n")); }, 30000,
-         false, "not a picture"},
+         nullptr, "not a picture"},
         {"garbage length",
          [&](nettest::Connection& c) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\nConnection: close\r\n\r\n" + good);
          },
-         30000, false, "\"12abc\" is not a number"},
+         30000, nullptr, "\"12abc\" is not a number"},
         {"short body",
          [&](nettest::Connection& c) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(good.size()) +
                     "\r\nConnection: close\r\n\r\n" + good.substr(0, good.size() - 40));
          },
-         30000, false, "the answer ended early"},
+         30000, nullptr, "the answer ended early"},
         {"error status",
          [&](nettest::Connection& c) { c.send(answer("404 Not Found", html, "Content-Type: text/html\r\n")); },
-         30000, false, "HTTP/1.1 404 Not Found"},
-        {"good picture", [&](nettest::Connection& c) { c.send(answer("200 OK", good, "Content-Type: image/jpeg\r\n")); },
-         30000, true, "downloaded"},
+         30000, nullptr, "HTTP/1.1 404 Not Found"},
     };
+    // In every format: the whole picture, and the picture cut where the
+    // answer looks whole.
+    for (const Served& picture : servedPictures()) {
+        const std::string& bytes = picture.bytes;
+        const std::string type = std::string("Content-Type: ") + picture.type + "\r\n";
+        const std::string format = picture.format;
+        cases.push_back({format + ", whole", [&bytes, type](nettest::Connection& c) { c.send(answer("200 OK", bytes, type)); },
+                         30000, &bytes, "downloaded"});
+        cases.push_back({format + ", no length, the connection closed after a third",
+                         [&bytes, type](nettest::Connection& c) {
+                             c.send("HTTP/1.0 200 OK\r\n" + type + "\r\n" + bytes.substr(0, bytes.size() / 3));
+                         },
+                         30000, nullptr, "not a whole picture"});
+        cases.push_back({format + ", a length of 1000 before the whole picture",
+                         [&bytes, type](nettest::Connection& c) {
+                             c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n" + type +
+                                    "Connection: close\r\n\r\n" + bytes);
+                         },
+                         30000, nullptr, "not a whole picture"});
+        cases.push_back({format + ", the first half with the half's length",
+                         [&bytes, type](nettest::Connection& c) {
+                             c.send(answer("200 OK", bytes.substr(0, bytes.size() / 2), type));
+                         },
+                         30000, nullptr, "not a whole picture"});
+    }
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         nettest::Gate goOn;
@@ -505,11 +545,11 @@ TEST(EditorPanels, OnlyAWholePictureReplacesTheOldOneAndTheWindowsGoOnMeanwhile)
         ASSERT_TRUE(e.env().scheduler.runUntil([&] { return f.Command15.enabled(); }, 10000));
         EXPECT_TRUE(server.waitForConnections(1, 20000));  // the connection is not left open
         EXPECT_EQ(server.requests().size(), 1u);
-        EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), k.replaced ? good : old);
+        EXPECT_EQ(testsupport::readFile(e.artistFile("Queen.jpg")), k.replacedBy ? *k.replacedBy : old);
         EXPECT_EQ(onlyEntries(e.player.app.file("Artist")), (std::vector<std::string>{"Add.gif", "Queen.jpg"}));
         const std::string label = f.LabelProgress.caption();
         EXPECT_NE(label.find(k.says), std::string::npos) << label;
-        EXPECT_EQ(label.rfind("Download failed: ", 0) == 0, !k.replaced) << label;
+        EXPECT_EQ(label.rfind("Download failed: ", 0) == 0, !k.replacedBy) << label;
         EXPECT_FALSE(f.Timer5.enabled());
         EXPECT_EQ(f.ProgressBar1.value(), 100);
         EXPECT_TRUE(e.shows(e.artistFile("Queen.jpg")));  // the picture on disk

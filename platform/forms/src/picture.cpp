@@ -1,12 +1,15 @@
 #include "forms/picture.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "runtime/error.hpp"
@@ -14,7 +17,10 @@
 
 // JPEG and PNG go through libjpeg-turbo and libpng; BMP and GIF through
 // stb_image, whose JPEG decoder writes past its tables on damaged Huffman
-// tables and is therefore not used.
+// tables and is therefore not used. Each of these decoders forgives a file
+// that ends early (libjpeg fills the rest in grey, stb_image stops where the
+// bytes stop); whether every byte of a picture is there is asked apart, of
+// libpng, giflib and the BMP's own header.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
@@ -52,6 +58,11 @@ struct JpegState {
     jpeg_error_mgr err{};
     std::jmp_buf jump{};
     bool created = false;
+    // What the decoder found missing, whether or not the picture decoded.
+    struct Gaps {
+        bool endedEarly = false;  // the bytes ran out before the end marker
+        bool scanCut = false;     // a scan's data stopped at a marker before it was complete
+    }* gaps = nullptr;
     std::vector<std::uint8_t> px;
     ~JpegState() {
         if (created) jpeg_destroy_decompress(&info);
@@ -61,12 +72,25 @@ struct JpegState {
 void jpegFail(j_common_ptr info) { std::longjmp(static_cast<JpegState*>(info->client_data)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-// An empty picture when the bytes are no readable JPEG.
-Picture decodeJpeg(std::string_view bytes) {
+// Warnings about damaged data are counted, never printed. Those that say
+// data is missing (the decoder then fills the rest in grey) are remembered.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level >= 0) return;  // a trace message
+    auto* gaps = static_cast<JpegState*>(info->client_data)->gaps;
+    if (info->err->msg_code == JWRN_JPEG_EOF) gaps->endedEarly = true;
+    if (info->err->msg_code == JWRN_HIT_MARKER) gaps->scanCut = true;
+    ++info->err->num_warnings;
+}
+
+// An empty picture when the bytes are no readable JPEG; gaps tells what the
+// decoder found missing, whether or not it decoded.
+Picture decodeJpeg(std::string_view bytes, JpegState::Gaps& gaps) {
     auto st = std::make_unique<JpegState>();
+    st->gaps = &gaps;
     st->info.err = jpeg_std_error(&st->err);
     st->err.error_exit = jpegFail;
-    st->err.output_message = jpegQuiet;  // warnings about damaged data are not printed
+    st->err.emit_message = jpegWarning;
+    st->err.output_message = jpegQuiet;
     st->info.client_data = st.get();
     if (setjmp(st->jump)) return {};
     jpeg_create_decompress(&st->info);
@@ -83,7 +107,7 @@ Picture decodeJpeg(std::string_view bytes) {
         JSAMPROW row = st->px.data() + st->info.output_scanline * stride;
         if (jpeg_read_scanlines(&st->info, &row, 1) != 1) return {};
     }
-    jpeg_finish_decompress(&st->info);
+    jpeg_finish_decompress(&st->info);  // reads on to the end marker
     return Picture::fromRgba(static_cast<int>(st->info.output_width), static_cast<int>(st->info.output_height),
                              std::move(st->px));
 }
@@ -103,6 +127,198 @@ Picture decodePng(std::string_view bytes) {
     std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return {};
     return Picture::fromRgba(static_cast<int>(image.width), static_cast<int>(image.height), std::move(px));
+}
+
+// ---- whether every byte of a picture is there ----
+
+// What a picture's bytes lack: nothing (what is ""), or what is missing,
+// and whether that is because the bytes end early (cut) rather than because
+// they are damaged.
+struct Lack {
+    std::string what;
+    bool cut = false;
+};
+Lack cutShort(std::string what) { return {std::move(what), true}; }
+Lack damaged(std::string what) { return {std::move(what), false}; }
+
+// libpng reports a fatal error by longjmp, as libjpeg does: its state lives
+// on the heap.
+struct PngCheck {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::string_view bytes;
+    std::size_t at = 0;
+    bool ranOut = false;
+    std::string error;
+    std::vector<png_byte> row;
+    std::jmp_buf jump{};
+    ~PngCheck() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void pngCheckFail(png_structp png, png_const_charp message) {
+    auto* st = static_cast<PngCheck*>(png_get_error_ptr(png));
+    st->error = message ? message : "";
+    std::longjmp(st->jump, 1);
+}
+void pngCheckWarning(png_structp, png_const_charp) {}
+void pngCheckRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* st = static_cast<PngCheck*>(png_get_io_ptr(png));
+    if (length > st->bytes.size() - st->at) {
+        st->ranOut = true;
+        png_error(png, "the data ends early");
+    }
+    std::memcpy(out, st->bytes.data() + st->at, length);
+    st->at += length;
+}
+
+// What is missing from a PNG: libpng reads every row of every pass, then the
+// chunks after them up to the end chunk, each chunk's checksum checked on
+// the way.
+Lack pngMissing(std::string_view bytes) {
+    auto st = std::make_unique<PngCheck>();
+    st->bytes = bytes;
+    st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st.get(), pngCheckFail, pngCheckWarning);
+    if (!st->png) return damaged("the PNG could not be checked");
+    st->info = png_create_info_struct(st->png);
+    if (!st->info) return damaged("the PNG could not be checked");
+    if (setjmp(st->jump)) {
+        return st->ranOut ? cutShort("the PNG ends before its end chunk") : damaged("the PNG is damaged (" + st->error + ")");
+    }
+    png_set_read_fn(st->png, st.get(), pngCheckRead);
+    png_read_info(st->png, st->info);
+    if (!sizeAllowed(png_get_image_width(st->png, st->info), png_get_image_height(st->png, st->info)))
+        return damaged("the PNG is too large to check");
+    const int passes = png_set_interlace_handling(st->png);
+    png_read_update_info(st->png, st->info);
+    st->row.resize(png_get_rowbytes(st->png, st->info));
+    const png_uint_32 height = png_get_image_height(st->png, st->info);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(st->png, st->row.data(), nullptr);
+    png_read_end(st->png, nullptr);
+    return {};
+}
+
+// The most pixels the frames of one GIF may hold together to be checked
+// (about a second's decoding): each frame is decoded, and a few bytes of LZW
+// codes can stand for many pixels.
+constexpr long long kMaxCheckedGifPixels = 4 * kMaxPicturePixels;
+
+struct GifReader {
+    std::string_view bytes;
+    std::size_t at = 0;
+    bool ranOut = false;
+};
+
+int gifRead(GifFileType* gif, GifByteType* out, int length) {
+    auto* r = static_cast<GifReader*>(gif->UserData);
+    std::size_t n = std::min(static_cast<std::size_t>(std::max(length, 0)), r->bytes.size() - r->at);
+    if (n < static_cast<std::size_t>(std::max(length, 0))) r->ranOut = true;
+    std::memcpy(out, r->bytes.data() + r->at, n);
+    r->at += n;
+    return static_cast<int>(n);
+}
+
+// What is missing from a GIF: giflib walks its blocks up to the trailer and
+// decodes every line of every image, so an image whose data stops short or
+// a file that stops before its trailer is found.
+Lack gifMissing(std::string_view bytes) {
+    GifReader reader{bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, gifRead, &error);
+    struct Close {
+        GifFileType* gif;
+        ~Close() {
+            int ignored = 0;
+            if (gif) DGifCloseFile(gif, &ignored);
+        }
+    } close{gif};
+    auto failed = [&](int code) {
+        if (reader.ranOut) return cutShort("the GIF ends before its trailer");
+        if (code == D_GIF_ERR_EOF_TOO_SOON) return damaged("an image of the GIF ends early");
+        const char* text = GifErrorString(code);
+        return damaged("the GIF is damaged (" + std::string(text ? text : "error " + std::to_string(code)) + ")");
+    };
+    if (!gif) return failed(error);
+    long long pixels = 0;
+    bool images = false;
+    std::vector<GifPixelType> line;
+    while (true) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return failed(gif->Error);
+        switch (type) {
+        case IMAGE_DESC_RECORD_TYPE: {
+            if (DGifGetImageDesc(gif) == GIF_ERROR) return failed(gif->Error);
+            images = true;
+            const int width = gif->Image.Width, height = gif->Image.Height;
+            pixels += static_cast<long long>(width) * height;
+            if (pixels > kMaxCheckedGifPixels) return damaged("the GIF's images are too large to check");
+            if (width > 0 && height > 0) {
+                line.resize(static_cast<std::size_t>(width));
+                for (int y = 0; y < height; ++y)
+                    if (DGifGetLine(gif, line.data(), width) == GIF_ERROR) return failed(gif->Error);
+            } else {  // no pixels to decode: its data blocks are walked
+                int codeSize = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return failed(gif->Error);
+                while (block)
+                    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return failed(gif->Error);
+            }
+            break;
+        }
+        case EXTENSION_RECORD_TYPE: {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return failed(gif->Error);
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return failed(gif->Error);
+            break;
+        }
+        case TERMINATE_RECORD_TYPE:
+            return images ? Lack{} : damaged("the GIF holds no image");
+        default:
+            return damaged("the GIF is damaged (a block of no known kind)");
+        }
+    }
+}
+
+std::uint32_t le16(std::string_view b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::uint32_t le32(std::string_view b, std::size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+
+// What is missing from a BMP: its header says where the pixel rows start
+// (as the decoder reads them), how many there are and how long each is
+// (padded to four bytes), and all of them must lie within the bytes.
+Lack bmpMissing(std::string_view bytes) {
+    if (bytes.size() < 18) return cutShort("the BMP ends inside its header");
+    const std::uint32_t offset = le32(bytes, 10), headerSize = le32(bytes, 14);
+    if (headerSize < 12) return damaged("the BMP's header is of no known kind");
+    if (bytes.size() < 14 + static_cast<std::uint64_t>(headerSize)) return cutShort("the BMP ends inside its header");
+    std::uint64_t width = 0, height = 0, bitsPerPixel = 0;
+    if (headerSize == 12) {  // the OS/2 header: 16-bit sizes, rows bottom-up
+        width = le16(bytes, 18);
+        height = le16(bytes, 20);
+        bitsPerPixel = le16(bytes, 24);
+    } else {
+        if (headerSize < 40) return damaged("the BMP's header is of no known kind");
+        const auto w = static_cast<std::int32_t>(le32(bytes, 18));
+        const auto h = static_cast<std::int32_t>(le32(bytes, 22));  // below 0: rows top-down
+        width = static_cast<std::uint64_t>(w < 0 ? -static_cast<std::int64_t>(w) : w);
+        height = static_cast<std::uint64_t>(h < 0 ? -static_cast<std::int64_t>(h) : h);
+        bitsPerPixel = le16(bytes, 28);
+        const std::uint32_t compression = le32(bytes, 30);
+        // Plain rows, with or without colour masks; the decoder reads no other.
+        if (compression != 0 && compression != 3 && compression != 6)
+            return damaged("the BMP's compression is of no known kind");
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide || bitsPerPixel > 64)
+        return damaged("the BMP is too large to check");
+    const std::uint64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t end = offset + stride * height;
+    if (end > bytes.size())
+        return cutShort("the BMP's pixel rows need " + std::to_string(end) + " bytes and it holds " +
+                        std::to_string(bytes.size()));
+    return {};
 }
 }  // namespace
 
@@ -177,28 +393,40 @@ Picture Picture::withHotSpot(int x, int y) const {
     return p;
 }
 
-Picture decodePicture(std::string_view bytes) {
+Picture decodePicture(std::string_view bytes, std::string* missing) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
         runtime::raise(481, "LoadPicture", "Invalid picture");
     Picture p;
+    Lack lack;
     if (startsWith(bytes, "\xFF\xD8\xFF")) {
-        p = decodeJpeg(bytes);
+        JpegState::Gaps gaps;
+        p = decodeJpeg(bytes, gaps);
+        if (gaps.endedEarly)
+            lack = cutShort("the JPEG data ends before its end marker");
+        else if (gaps.scanCut)
+            lack = damaged("the JPEG's image data stops short");
     } else if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) {
         p = decodePng(bytes);
+        if (missing) lack = pngMissing(bytes);
     } else {
         // The size stated in the header is checked before anything is decoded:
         // a few bytes of a damaged or hostile file may claim a picture of
-        // gigabytes.
+        // gigabytes. A BMP whose rows run top-down states a height below 0,
+        // and stb_image's header reader passes it on as it stands.
         int w = 0, h = 0, channels = 0;
         const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
         const int size = static_cast<int>(bytes.size());
-        if (stbi_info_from_memory(data, size, &w, &h, &channels) && sizeAllowed(w, h)) {
+        if (stbi_info_from_memory(data, size, &w, &h, &channels) &&
+            sizeAllowed(w, h < 0 ? -static_cast<long long>(h) : h)) {
             unsigned char* px = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
             if (px && sizeAllowed(w, h))
                 p = Picture::fromRgba(w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4));
             if (px) stbi_image_free(px);
         }
+        if (missing && startsWith(bytes, "BM")) lack = bmpMissing(bytes);
+        if (missing && startsWith(bytes, "GIF8")) lack = gifMissing(bytes);
     }
+    if (missing) *missing = p.empty() && !lack.cut ? std::string() : std::move(lack.what);
     if (p.empty()) runtime::raise(481, "LoadPicture", "Invalid picture");
     return p;
 }

@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "connection_probe.hpp"
 #include "rules.hpp"
 #include "runtime/error.hpp"
 #include "runtime/files.hpp"
@@ -22,6 +25,29 @@ namespace media {
 namespace {
 
 constexpr const char* Source = "MediaPlayer";
+
+// What the error event says of an address whose server gave no HTTP answer.
+constexpr const char* NoAnswer = "The server did not answer";
+constexpr const char* Refused = "The server refused the connection";
+// How long the connection of our own that tells the two apart may wait.
+constexpr int ProbeTimeoutMs = 3000;
+
+// The host and port of an http or https address; false for any other.
+bool httpServerOf(const std::string& address, std::string& host, int& port) {
+    GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return false;
+    const char* scheme = g_uri_get_scheme(uri);
+    const bool http = scheme && g_ascii_strcasecmp(scheme, "http") == 0;
+    const bool https = scheme && g_ascii_strcasecmp(scheme, "https") == 0;
+    const char* h = g_uri_get_host(uri);
+    const bool ok = (http || https) && h && *h;
+    if (ok) {
+        host = h;
+        port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : https ? 443 : 80;
+    }
+    g_uri_unref(uri);
+    return ok;
+}
 
 // Notes that belong to the process, not to one control, are said once.
 void sayOnce(std::once_flag& flag, const std::string& text) {
@@ -145,6 +171,9 @@ struct GstMediaPlayer::Impl {
     // The HTTP status the source reported for this file; 0 when it made no
     // connection or the server hung up without answering, -1 before any word.
     int httpStatus = -1;
+    // Asks the server of an address that gave no HTTP answer whether it
+    // refuses connections, before the error event says which.
+    std::unique_ptr<ConnectionProbe> probe;
     double durationCache = 0.0;
     double rate = DefaultRate;
     std::int32_t volume = DefaultVolume;
@@ -153,6 +182,7 @@ struct GstMediaPlayer::Impl {
     float width = 0.0f;
 
     ~Impl() {
+        probe.reset();
         if (!playbin) return;
         gst_element_set_state(playbin, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(playbin);
@@ -255,8 +285,7 @@ struct GstMediaPlayer::Impl {
     // it refused the data keeps the stream error's meaning.
     static std::string reasonOf(const GError* err, bool sourceFailed, int httpStatus) {
         if (!err) return "Cannot be played";
-        if (sourceFailed && err->domain == GST_STREAM_ERROR)
-            return httpStatus == 0 ? "The server did not answer" : "Cannot be read";
+        if (sourceFailed && err->domain == GST_STREAM_ERROR) return httpStatus == 0 ? NoAnswer : "Cannot be read";
         if (err->domain == GST_STREAM_ERROR) {
             switch (err->code) {
             case GST_STREAM_ERROR_TYPE_NOT_FOUND:
@@ -315,8 +344,38 @@ struct GstMediaPlayer::Impl {
         isRolling = false;
         seekPending = false;
         durationCache = 0.0;
+        std::string host;
+        int port = 0;
+        if (reason == NoAnswer && httpServerOf(openName, host, port) && askWhetherRefused(host, port)) return;
         // Last: the handler may open the next file or close the window.
         if (owner) owner->raiseError(reason);
+    }
+
+    // The source gave up on an address without a word from its server: a
+    // connection of our own tells a server that refuses connections from one
+    // that takes them and stays silent. The error event comes when it knows,
+    // unless another file has been opened meanwhile. False when it cannot ask.
+    bool askWhetherRefused(const std::string& host, int port) {
+        const std::uint64_t fg = fileGen.load();
+        std::weak_ptr<Impl> weak = self;
+        runtime::Scheduler* scheduler = ui;
+        try {
+            probe = std::make_unique<ConnectionProbe>(host, port, ProbeTimeoutMs, [weak, fg, scheduler](bool refused) {
+                scheduler->post([weak, fg, refused] {
+                    if (auto s = weak.lock()) s->onProbed(fg, refused);
+                });
+            });
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    void onProbed(std::uint64_t fg, bool refused) {
+        if (fg != fileGen.load() || phase != Phase::Failed) return;
+        probe.reset();
+        // Last: the handler may open the next file or close the window.
+        if (owner) owner->raiseError(refused ? Refused : NoAnswer);
     }
 
     void onEndOfStream() {
@@ -383,6 +442,7 @@ struct GstMediaPlayer::Impl {
     }
 
     void closeFile() {
+        probe.reset();
         gst_element_set_state(playbin, GST_STATE_NULL);
         // After the state change no streaming thread runs, so every message of
         // the old file carries the old generation.

@@ -61,8 +61,17 @@ private:
 Picture LoadPicture(std::string_view path);
 // Decodes picture bytes (BMP, GIF, JPEG, PNG); 481 when they are no picture,
 // or when the picture they describe is larger than 16384 pixels a side or
-// 16 million pixels (a few damaged bytes may claim gigabytes).
-Picture decodePicture(std::string_view bytes);
+// 16 million pixels (a few damaged bytes may claim gigabytes). A picture cut
+// short still decodes where its format's decoder fills in or leaves out what
+// is missing. Given missing, it also says whether every byte the format needs
+// is there: "" when it is, else what is lacking ("the JPEG data ends before
+// its end marker", "the GIF ends before its trailer", ...). A JPEG must run
+// to its end marker with every scan's data complete, a PNG to its end chunk
+// with every checksum right, a GIF to its trailer with every image's data
+// complete, and a BMP must hold all its pixel rows. Bytes that are no
+// picture because they end too early (481) say so there too; for others it
+// is "".
+Picture decodePicture(std::string_view bytes, std::string* missing = nullptr);
 // Encodes a picture as a 24-bit BMP file (for pictures made by tests and tools).
 std::string encodeBmp(const Picture& picture);
 

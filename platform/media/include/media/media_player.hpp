@@ -81,9 +81,11 @@ public:
     // audio, no decoder for it, unreadable). The control has stopped and
     // raises no end-of-stream for it; the argument says why in a few words
     // ("Not audio", "No decoder for it", "Cannot be decoded", "Cannot be
-    // read", "File not found", "The server did not answer" for an address
-    // whose server cannot be reached, or the media framework's own text). Raised
-    // once per file, on the UI thread, never from inside a write or a call.
+    // read", "File not found", for an address "The server refused the
+    // connection" or "The server did not answer" when its server took the
+    // connection and said nothing or could not be reached, or the media
+    // framework's own text). Raised once per file, on the UI thread, never
+    // from inside a write or a call.
     using ErrorHandler = std::function<void(const std::string& reason)>;
     void setErrorHandler(ErrorHandler handler) { error_ = std::move(handler); }
 
