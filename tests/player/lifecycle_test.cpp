@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -583,6 +584,31 @@ int exitStatus(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Another player that lists `song` and exits, held by `hold` once its
+// "Path.m3u" is in place and before its "Name.m3u" is written; `written` tells
+// whether it reached that point.
+pid_t playerHeldBetweenItsWrites(Player& p, const std::string& song, bool& written,
+                                 const std::function<void()>& hold) {
+    int between[2];
+    if (pipe(between) != 0) throw std::runtime_error("no pipe to the other player");
+    const pid_t other = otherPlayer([&] {
+        close(between[0]);
+        auto& f = p.start();
+        p.fill({song});
+        runtime::detail::WatchNextReplace([&](runtime::detail::ReplaceStep step) {
+            if (step != runtime::detail::ReplaceStep::Renamed) return;
+            if (write(between[1], "x", 1) != 1) _exit(2);
+            hold();
+        });
+        f.unload();
+    });
+    close(between[1]);
+    char byte = 0;
+    written = read(between[0], &byte, 1) == 1;
+    close(between[0]);
+    return other;
+}
+
 // Every line of the started window plays the song it names.
 void expectEachLinePlaysItsSong(Player& p, player::Form2& f, const std::string& what) {
     p.runBuilder();
@@ -649,23 +675,10 @@ TEST(StartUp, AStartWhileAnotherPlayerEndsReadsItsWholePair) {
     Player p;
     const std::string before = p.track("file1.mp3", 1000), after = p.track("file5.mp3", 5000);
     p.writeSavedPlaylist({before}, {player::DisplayLine(before)});
-    int between[2];
-    ASSERT_EQ(pipe(between), 0);
-    const pid_t other = otherPlayer([&] {
-        close(between[0]);
-        auto& f = p.start();
-        p.fill({after});
-        runtime::detail::WatchNextReplace([&](runtime::detail::ReplaceStep step) {
-            if (step != runtime::detail::ReplaceStep::Renamed) return;
-            if (write(between[1], "x", 1) != 1) _exit(2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        });
-        f.unload();
+    bool written = false;
+    const pid_t other = playerHeldBetweenItsWrites(p, after, written, [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
-    close(between[1]);
-    char byte = 0;
-    const bool written = read(between[0], &byte, 1) == 1;  // its "Path.m3u" is written, not its "Name.m3u"
-    close(between[0]);
     if (written) {
         auto& f = p.start();
         EXPECT_EQ(Player::items(f.lstFiles), Lines{after});
@@ -682,23 +695,9 @@ TEST(StartUp, APlayerKilledBetweenItsTwoWritesLeavesNoLineThatPlaysAnotherSong) 
     Player p;
     const std::string before = p.track("trk04.mp3", 385239), after = p.track("trk02.mp3", 2000);
     p.writeSavedPlaylist({before}, {player::DisplayLine(before)});
-    int between[2];
-    ASSERT_EQ(pipe(between), 0);
-    const pid_t other = otherPlayer([&] {
-        close(between[0]);
-        auto& f = p.start();
-        p.fill({after});
-        runtime::detail::WatchNextReplace([&](runtime::detail::ReplaceStep step) {
-            if (step != runtime::detail::ReplaceStep::Renamed) return;
-            if (write(between[1], "x", 1) != 1) _exit(2);
-            pause();
-        });
-        f.unload();
-    });
-    close(between[1]);
-    char byte = 0;
-    const bool written = read(between[0], &byte, 1) == 1;  // its "Path.m3u" is written, not its "Name.m3u"
-    close(between[0]);
+    bool written = false;
+    const pid_t other = playerHeldBetweenItsWrites(p, after, written, [] { pause(); });
+    ASSERT_GT(other, 0);
     kill(other, SIGKILL);
     EXPECT_EQ(exitStatus(other), 128 + SIGKILL);
     ASSERT_TRUE(written);
